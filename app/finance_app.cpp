@@ -1,0 +1,214 @@
+// The shell of the main window: construction, header, notebook, status line,
+// busy state and error report.
+
+#include "app/finance_app.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "app/constants.h"
+#include "app/event_hook.h"
+#include "app/resources.h"
+#include "app/theme.h"
+
+namespace {
+
+// The drawn logo: a framed 28 x 28 square with three rising bars and a smooth line
+// over their tops.
+class LogoCanvas final : public QWidget {
+public:
+    explicit LogoCanvas(QWidget* parent) : QWidget(parent) {
+        setFixedSize(28, 28);
+        setAttribute(Qt::WA_StyledBackground, false);
+        setObjectName(QStringLiteral("fallback_logo"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), COLORS.panel);
+        // Frame (1,1)-(27,27): outline width 1 in `border`, filled `panel`.
+        p.setPen(QPen(COLORS.border, 1));
+        p.setBrush(COLORS.panel);
+        p.drawRect(QRectF(1, 1, 26, 26));
+        // Bars: width 4, spacing 4, base line y = 22, heights 8, 14, 19.
+        p.setPen(Qt::NoPen);
+        p.setBrush(COLORS.accent);
+        const int heights[] = {8, 14, 19};
+        for (int i = 0; i < 3; ++i) {
+            const int x = 6 + 8 * i;
+            p.drawRect(QRectF(x, 22 - heights[i], 4, heights[i]));
+        }
+        // Smoothed line over the bar tops (8,14) (16,8) (24,3): a quadratic curve
+        // through the middle point, which the toolkit draws anti-aliased.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(COLORS.accent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath path(QPointF(8, 14));
+        const QPointF mid(16, 8), end(24, 3);
+        // Control point chosen so that the curve passes through `mid` at t = 0.5.
+        const QPointF ctrl = 2 * mid - (QPointF(8, 14) + end) / 2;
+        path.quadTo(ctrl, end);
+        p.drawPath(path);
+    }
+};
+
+}  // namespace
+
+FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
+                       std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), client_(std::move(client)), dialogs_(std::move(dialogs)) {
+    setWindowTitle(APP_TITLE);
+    resize(1200, 780);
+    setMinimumSize(1000, 660);
+    style_ttk(this);
+
+    // Window icon: the .ico when present, else the PNG as the default icon of every
+    // window; any failure leaves the toolkit's default icon.
+    try {
+        const QString ico = resource_path(QStringLiteral("assets/app_icon.ico"));
+        const QString png = resource_path(QStringLiteral("assets/logo.png"));
+        if (QFileInfo::exists(ico)) {
+            const QIcon icon(ico);
+            if (!icon.isNull() && !icon.availableSizes().isEmpty()) setWindowIcon(icon);
+        } else if (QFileInfo::exists(png)) {
+            const QIcon icon(load_image_for_tk(png));
+            QApplication::setWindowIcon(icon);
+            setWindowIcon(icon);
+        }
+    } catch (...) {
+    }
+
+    _build_ui();
+}
+
+FinanceApp::~FinanceApp() = default;
+
+void FinanceApp::_build_ui() {
+    auto* central = new QWidget(this);
+    auto* root = new QVBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    setCentralWidget(central);
+
+    // Header.
+    auto* header = new QWidget(central);
+    header->setObjectName(QStringLiteral("header"));
+    header->setProperty("panel", true);
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(14, 14, 14, 14);
+    hl->setSpacing(0);
+    root->addWidget(header);
+
+    const QString logo_path = resource_path(QStringLiteral("assets/logo.png"));
+    bool logo_done = false;
+    if (QFileInfo::exists(logo_path)) {
+        try {
+            logo_img = load_image_for_tk(logo_path, QSize(28, 28));
+            logo_label = new QLabel(header);
+            logo_label->setObjectName(QStringLiteral("logo_label"));
+            logo_label->setPixmap(logo_img);
+            logo_label->setStyleSheet(
+                QStringLiteral("background-color: %1; border: 0px;").arg(COLORS.panel.name()));
+            logo_label->setFixedSize(logo_img.size());
+            hl->addWidget(logo_label);
+            logo_done = true;
+        } catch (...) {
+            delete logo_label;
+            logo_label = nullptr;
+            logo_img = QPixmap();
+        }
+    }
+    if (!logo_done) _fallback_logo(header);
+    hl->addSpacing(10);
+
+    auto* title = new QLabel(QStringLiteral("Quorvane"), header);
+    title->setObjectName(QStringLiteral("title_lbl"));
+    QFont tf(ui_font_family(), 16);
+    tf.setBold(true);
+    title->setFont(tf);
+    hl->addWidget(title);
+    hl->addSpacing(10);
+    auto* subtitle = new QLabel(QStringLiteral("Real-time stock market data"), header);
+    subtitle->setObjectName(QStringLiteral("subtitle_lbl"));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
+    hl->addWidget(subtitle);
+    hl->addStretch(1);
+
+    // Notebook with its two pages.
+    notebook = new QTabWidget(central);
+    notebook->setObjectName(QStringLiteral("notebook"));
+    notebook->setDocumentMode(true);
+    auto* nb_wrap = new QVBoxLayout;
+    nb_wrap->setContentsMargins(10, 10, 10, 10);
+    nb_wrap->addWidget(notebook);
+    root->addLayout(nb_wrap, 1);
+
+    price_tab = new QWidget;
+    price_tab->setObjectName(QStringLiteral("price_tab"));
+    price_tab->setProperty("panel", true);
+    price_tab->setAttribute(Qt::WA_StyledBackground, true);
+    notebook->addTab(price_tab, QStringLiteral("Prices"));
+    _build_prices_tab(price_tab);
+
+    fin_tab = new QWidget;
+    fin_tab->setObjectName(QStringLiteral("fin_tab"));
+    fin_tab->setProperty("panel", true);
+    fin_tab->setAttribute(Qt::WA_StyledBackground, true);
+    notebook->addTab(fin_tab, QStringLiteral("Financials"));
+    _build_financials_tab(fin_tab);
+
+    // Status line.
+    status_lbl = new QLabel(central);
+    status_lbl->setObjectName(QStringLiteral("status_lbl"));
+    status_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_lbl->setContentsMargins(6, 6, 6, 6);
+    root->addWidget(status_lbl);
+    status_var = TextVar::bind(status_lbl);
+    status_var.set(QStringLiteral("Ready"));
+
+    // A left-button press anywhere in the application may close the pop-up. The
+    // hook only watches: it never consumes the press. Presses are taken where they
+    // reach a top-level QWindow, which sees each press exactly once before Qt hands
+    // it to the widget under the pointer (and maybe on to its parents).
+    EventHook::install(qApp, this, [this](QObject* watched, QEvent* ev) {
+        if (ev->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            if (me->button() == Qt::LeftButton)
+                _maybe_close_suggest(me->globalPosition().toPoint());
+        }
+        return false;
+    });
+}
+
+void FinanceApp::_fallback_logo(QWidget* parent) {
+    fallback_logo = new LogoCanvas(parent);
+    if (auto* layout = qobject_cast<QBoxLayout*>(parent->layout())) layout->addWidget(fallback_logo);
+}
+
+void FinanceApp::_set_busy(bool busy, const QString& text) {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+    for (QPushButton* b : {fetch_btn, save_btn, clear_btn, load_fin_btn, save_fin_btn})
+        if (b) b->setEnabled(!busy);
+    if (!text.isNull()) status_var.set(text);
+}
+
+void FinanceApp::_on_error(const QString& msg) {
+    _set_busy(false, QStringLiteral("Error"));
+    dialogs().error(this, QStringLiteral("Error"), msg);
+}

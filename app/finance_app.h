@@ -1,0 +1,201 @@
+#pragma once
+// The main window. FinanceApp owns every widget and all application state for the
+// whole run; its members live in the folder of their subsystem:
+//   app/         shell, busy state, errors, resources, theme
+//   lookup/      company search and the suggestion pop-up
+//   prices/      price fetch, table, chart and hover read-out
+//   financials/  Financials tab, period options, statement loading
+//   export/      CSV export
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "app/dialogs.h"
+#include "app/text_var.h"
+#include "financials/financial_record.h"
+#include "market/market_data.h"
+#include "market/types.h"
+
+class QComboBox;
+class QCustomPlot;
+class QCPAxisRect;
+class QCPItemStraightLine;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QKeyEvent;
+
+// `ticker`, `name` and `currency` of the last successful fetch; empty exactly when
+// df_price is empty.
+struct TickerInfo {
+    QString ticker;
+    QString name;
+    QString currency;
+    bool empty() const { return ticker.isEmpty(); }
+};
+
+// What a price fetch hands to the UI thread: the update's arguments, or a failure text.
+struct PriceFetchResult {
+    QString ticker;
+    QString long_name;
+    QString currency;
+    double last_close = 0.0;
+    market::PriceTable df;
+    QString error;  // non-empty on failure
+};
+
+// What a statement load hands to the UI thread.
+struct FinancialsLoadResult {
+    std::vector<FinancialRecord> ui_df;   // display copy: values as fmt_num text
+    std::vector<FinancialRecord> raw_df;  // records as loaded
+    QString error;                        // non-empty on failure
+};
+
+class FinanceApp : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit FinanceApp(std::shared_ptr<market::MarketData> client = market::make_default_client(),
+                        std::unique_ptr<Dialogs> dialogs = make_modal_dialogs(),
+                        QWidget* parent = nullptr);
+    ~FinanceApp() override;
+
+    // ---- button handlers (public so that tests and automation can press them) ----
+    void on_fetch_prices();
+    void on_save_prices_csv();
+    void on_clear_prices();
+    void on_load_financials();
+    void on_save_financials_csv();
+
+    // ---- application state ----
+    market::PriceTable df_price;
+    TickerInfo ticker_info;
+    std::vector<market::SearchResult> search_results;
+    std::vector<FinancialRecord> financials_df;
+
+    // ---- shell (app/) ----
+    QPixmap logo_img;  // null unless assets/logo.png was loaded
+    QLabel* logo_label = nullptr;
+    QWidget* fallback_logo = nullptr;  // the drawn logo, when used
+    QTabWidget* notebook = nullptr;
+    QWidget* price_tab = nullptr;
+    QWidget* fin_tab = nullptr;
+    QLabel* status_lbl = nullptr;
+    TextVar status_var;
+
+    // ---- Prices tab (prices/) ----
+    TextVar company_var, ticker_var, period_var, interval_var;
+    QLineEdit* company_entry = nullptr;
+    QLineEdit* ticker_entry = nullptr;
+    QComboBox* period_cb = nullptr;
+    QComboBox* interval_cb = nullptr;
+    QPushButton* fetch_btn = nullptr;
+    QPushButton* save_btn = nullptr;
+    QPushButton* clear_btn = nullptr;
+    QLabel* name_lbl = nullptr;
+    QLabel* price_lbl = nullptr;
+    QTreeWidget* price_tree = nullptr;
+
+    // ---- chart (prices/) ----
+    QWidget* plot_frame = nullptr;
+    QCustomPlot* canvas = nullptr;  // the figure and the widget that shows it
+    QCPAxisRect* ax = nullptr;
+    QCPItemStraightLine* cross_vline = nullptr;
+    QCPItemStraightLine* cross_hline = nullptr;
+    QLabel* hover_float = nullptr;
+    std::vector<double> _hover_x;
+    std::vector<double> _hover_y;
+    bool _hover_has_time = false;
+
+    // ---- suggestion pop-up (lookup/) ----
+    QWidget* suggest_win = nullptr;
+    QListWidget* suggest_list = nullptr;
+    QTimer* _type_after_id = nullptr;
+
+    // ---- Financials tab (financials/) ----
+    QLabel* sel_company_lbl = nullptr;
+    TextVar report_var, freq_var, year_var, quarter_var;
+    QComboBox* report_cb = nullptr;
+    QComboBox* freq_cb = nullptr;
+    QComboBox* year_cb = nullptr;
+    QComboBox* quarter_cb = nullptr;
+    QPushButton* load_fin_btn = nullptr;
+    QPushButton* save_fin_btn = nullptr;
+    QTreeWidget* fin_tree = nullptr;
+
+    // ---- shell operations (app/) ----
+    void _build_ui();
+    void _fallback_logo(QWidget* parent);
+    void _set_busy(bool busy, const QString& text = QString());
+    void _on_error(const QString& msg);
+
+    // ---- company search (lookup/) ----
+    void _do_company_search(const QString& query);
+    static std::vector<market::SearchResult> _normalize_search_results(const market::Value* res);
+    std::vector<market::SearchResult> _search_yahoo_api(const QString& query, int count = 10);
+
+    // ---- suggestion pop-up (lookup/) ----
+    void _install_company_bindings();  // called by _build_prices_tab right after the field
+    void _on_company_type(QKeyEvent* event);
+    void _show_suggestions_popup();
+    void _hide_suggestions();
+    bool _entry_down_to_suggest(QKeyEvent* event);  // true: the key stops here
+    bool _entry_accept_first(QKeyEvent* event);
+    bool _listbox_updown(QKeyEvent* event);
+    void _maybe_close_suggest(const QPoint& global_pos);
+    void _on_suggestion_pick();
+    bool _suggest_visible() const;
+
+    // ---- prices (prices/) ----
+    void _build_prices_tab(QWidget* parent);
+    static PriceFetchResult _fetch_prices_worker(market::MarketData& client, const QString& ticker,
+                                                 const QString& period, const QString& interval,
+                                                 const QString& company);
+    void _update_prices_ui(const QString& ticker, const QString& long_name,
+                           const QString& currency, double last_close, market::PriceTable df);
+
+    // ---- chart (prices/) ----
+    void _build_chart(QWidget* parent);
+    void _redraw_chart(const QString& ticker, const market::PriceTable& df);
+    void _reset_chart();
+    void _prepare_hover_data(const market::PriceTable& df);
+    QString _format_dt(double axis_seconds) const;
+    void _on_chart_hover(const QPointF& pixel, const QPoint& global_pos);
+    void _hide_hover();
+    void _reset_hover_visuals();
+
+    // ---- Financials tab (financials/) ----
+    void _build_financials_tab(QWidget* parent);
+    void _refresh_year_quarter_options();
+    static std::vector<int> _period_options_worker(market::MarketData& client,
+                                                   const QString& ticker, const QString& freq);
+    void _set_year_options(const std::vector<int>& years);
+    void _refresh_quarter_options();
+    static FinancialsLoadResult _load_financials_worker(market::MarketData& client,
+                                                        const QString& ticker,
+                                                        const QString& report,
+                                                        const QString& freq,
+                                                        const QString& year_str,
+                                                        const QString& quarter);
+    void _update_financials_ui(std::vector<FinancialRecord> ui_df,
+                               std::vector<FinancialRecord> raw_df);
+
+    // ---- seams ----
+    market::MarketData& client() { return *client_; }
+    std::shared_ptr<market::MarketData> client_ptr() const { return client_; }
+    Dialogs& dialogs() { return *dialogs_; }
+
+private:
+    std::shared_ptr<market::MarketData> client_;
+    std::unique_ptr<Dialogs> dialogs_;
+};

@@ -1,0 +1,129 @@
+#include "app/resources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+QString program_dir() {
+    // /proc/self/exe works before (and without) a QCoreApplication.
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    const QString target = exe.symLinkTarget();
+    if (!target.isEmpty()) return QFileInfo(target).absolutePath();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return {};
+}
+
+double lanczos_kernel(double x) {
+    constexpr double a = 3.0;
+    if (x == 0.0) return 1.0;
+    if (x <= -a || x >= a) return 0.0;
+    const double px = std::numbers::pi * x;
+    return a * std::sin(px) * std::sin(px / a) / (px * px);
+}
+
+// Weights of one output sample along one axis: which inputs, and how much each counts.
+struct Taps {
+    int first = 0;
+    std::vector<double> weights;
+};
+
+std::vector<Taps> make_taps(int in_len, int out_len) {
+    std::vector<Taps> taps(out_len);
+    const double scale = double(in_len) / out_len;
+    const double support = 3.0 * std::max(1.0, scale);  // widen the kernel when shrinking
+    const double stretch = std::max(1.0, scale);
+    for (int o = 0; o < out_len; ++o) {
+        const double centre = (o + 0.5) * scale - 0.5;
+        const int lo = std::max(0, int(std::floor(centre - support)));
+        const int hi = std::min(in_len - 1, int(std::ceil(centre + support)));
+        Taps& t = taps[o];
+        t.first = lo;
+        double sum = 0.0;
+        for (int i = lo; i <= hi; ++i) {
+            const double w = lanczos_kernel((i - centre) / stretch);
+            t.weights.push_back(w);
+            sum += w;
+        }
+        if (sum != 0.0)
+            for (double& w : t.weights) w /= sum;
+    }
+    return taps;
+}
+
+}  // namespace
+
+QString resource_path(const QString& rel_path) {
+    QString base = program_dir();
+    if (base.isEmpty()) return QDir::current().absoluteFilePath(rel_path);
+    // Installed layout: <prefix>/bin/quorvane with data in <prefix>/share/quorvane.
+    // The build tree has its assets right beside the executable, which wins.
+    const QDir dir(base);
+    if (!QFileInfo::exists(dir.filePath(rel_path))) {
+        const QString installed = QDir::cleanPath(base + QStringLiteral("/../share/quorvane"));
+        if (QFileInfo::exists(QDir(installed).filePath(rel_path))) base = installed;
+    }
+    return QDir(base).filePath(rel_path);
+}
+
+QImage lanczos_resize(const QImage& src_in, QSize size) {
+    const QImage src = src_in.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const int sw = src.width(), sh = src.height();
+    const int dw = size.width(), dh = size.height();
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};
+    const auto xt = make_taps(sw, dw);
+    const auto yt = make_taps(sh, dh);
+
+    // Horizontal pass into a float buffer, then vertical pass into the result.
+    std::vector<std::array<double, 4>> tmp(std::size_t(dw) * sh);
+    for (int y = 0; y < sh; ++y) {
+        const uchar* row = src.constScanLine(y);
+        for (int x = 0; x < dw; ++x) {
+            std::array<double, 4> acc{};
+            const Taps& t = xt[x];
+            for (std::size_t k = 0; k < t.weights.size(); ++k) {
+                const uchar* p = row + 4 * (t.first + int(k));
+                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+            }
+            tmp[std::size_t(y) * dw + x] = acc;
+        }
+    }
+    QImage out(dw, dh, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < dh; ++y) {
+        uchar* row = out.scanLine(y);
+        const Taps& t = yt[y];
+        for (int x = 0; x < dw; ++x) {
+            std::array<double, 4> acc{};
+            for (std::size_t k = 0; k < t.weights.size(); ++k) {
+                const auto& p = tmp[std::size_t(t.first + int(k)) * dw + x];
+                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+            }
+            const double alpha = std::clamp(acc[3], 0.0, 255.0);
+            for (int c = 0; c < 3; ++c)  // premultiplied colour never exceeds alpha
+                row[4 * x + c] = uchar(std::lround(std::clamp(acc[c], 0.0, alpha)));
+            row[4 * x + 3] = uchar(std::lround(alpha));
+        }
+    }
+    return out.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
+    const QString file = QDir::isAbsolutePath(path) ? path : resource_path(path);
+    QImageReader reader(file);
+    QImage img = reader.read();
+    if (img.isNull())
+        throw std::runtime_error(
+            QStringLiteral("cannot read image %1: %2").arg(file, reader.errorString()).toStdString());
+    img = img.convertToFormat(QImage::Format_RGBA8888);
+    if (size) img = lanczos_resize(img, *size);
+    return QPixmap::fromImage(img);
+}

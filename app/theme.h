@@ -1,0 +1,16 @@
+#pragma once
+// The dark look of the program, built from COLORS.
+
+#include <QString>
+
+class QWidget;
+
+// Selects Fusion as the plain flat base (keeping the style in use when Fusion is
+// missing), then applies one palette and one stylesheet to the whole application.
+void style_ttk(QWidget* root, const QString& base_style = QStringLiteral("Fusion"));
+
+// The stylesheet that style_ttk applies; exposed for tests.
+QString app_stylesheet();
+
+// "Segoe UI" where installed, else Inter, else the system's sans-serif family.
+QString ui_font_family();

@@ -1,0 +1,45 @@
+#pragma once
+// The seam between the window and the Yahoo Finance service. FinanceApp sees only
+// this interface; the real YahooClient implements it and tests substitute fakes.
+// Every operation may be called from any thread and from several at once.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "market/types.h"
+
+namespace market {
+
+class MarketData {
+public:
+    virtual ~MarketData() = default;
+
+    // The client's own symbol search by free text. Answers in one of the three
+    // shapes the window understands (a mapping with "quotes", a list, a table).
+    // Throws on failure.
+    virtual Value search(const std::string& query) = 0;
+
+    // The service's search endpoint asked directly: at most `count` hits, read
+    // with the rules of the window's fallback search. Never throws: any failure
+    // yields no hits.
+    virtual std::vector<SearchResult> direct_search(const std::string& query, int count) = 0;
+
+    // Price history with adjusted prices. An answer without bars is an empty
+    // table; a service error throws with the service's own description.
+    virtual PriceTable history(const std::string& symbol, const std::string& period,
+                               const std::string& interval) = 0;
+
+    // Descriptive information; holds at least "longName" and "currency" when known.
+    virtual std::map<std::string, std::string> info(const std::string& symbol) = 0;
+
+    // One of the six statements. No data (ETFs, indices) is an empty table.
+    virtual StatementTable statement(const std::string& symbol, StatementKind kind,
+                                     Frequency frequency) = 0;
+};
+
+// The client that talks to the real Yahoo Finance hosts.
+std::shared_ptr<MarketData> make_default_client();
+
+}  // namespace market

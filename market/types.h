@@ -1,0 +1,87 @@
+#pragma once
+// Plain value types that cross from the market-data client to the window.
+// No Qt, no pointers into anything: a worker builds one and hands it over whole.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace market {
+
+inline constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
+inline bool is_missing(double v) { return std::isnan(v); }
+
+// The normalised price history of one request, one row per bar in ascending time.
+// Each numeric column is present only where the service delivered it; single
+// values inside a column may be missing (NaN), never silently zero.
+struct PriceTable {
+    // Seconds since the Unix epoch (UTC) of each bar's time stamp. Bars of one day
+    // and longer are stamped at the exchange-local midnight of their date.
+    std::vector<std::int64_t> date;
+    // IANA name of the exchange's time zone in which the stamps are read;
+    // empty when the service named none (stamps are then read as UTC).
+    std::string time_zone;
+    std::optional<std::vector<double>> open, high, low, close;
+    std::optional<std::vector<double>> volume;  // whole numbers; NaN where missing
+
+    std::size_t size() const { return date.size(); }
+    bool empty() const { return date.empty(); }
+};
+
+// One company search hit. `symbol` is never empty in a list handed to the window.
+struct SearchResult {
+    std::string symbol;
+    std::string name;
+    std::string exchDisp;
+    friend bool operator==(const SearchResult&, const SearchResult&) = default;
+};
+
+// A loosely typed value, shaped like JSON, plus a table. The client's own search
+// answers in one of three shapes (a table, a mapping, a list); the window reads
+// whichever comes.
+struct Value;
+using List = std::vector<Value>;
+using Mapping = std::map<std::string, Value>;
+struct Table {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> rows;  // each row has one cell per column
+};
+struct Value {
+    std::variant<std::monostate, bool, double, std::string, List, Mapping, Table> v;
+
+    Value() = default;
+    template <class T>
+    Value(T x) : v(std::move(x)) {}
+    Value(const char* s) : v(std::string(s)) {}
+    Value(int x) : v(static_cast<double>(x)) {}
+
+    bool is_null() const { return std::holds_alternative<std::monostate>(v); }
+    const std::string* as_string() const { return std::get_if<std::string>(&v); }
+    const List* as_list() const { return std::get_if<List>(&v); }
+    const Mapping* as_mapping() const { return std::get_if<Mapping>(&v); }
+    const Table* as_table() const { return std::get_if<Table>(&v); }
+};
+
+enum class StatementKind { Income, Balance, CashFlow };
+enum class Frequency { Annual, Quarterly };
+
+// A statement cell: missing, a real number, or (rarely) some other value kept as text.
+using Cell = std::variant<std::monostate, double, std::string>;
+
+// A financial statement: rows keyed by metric name (in a readable top-down order),
+// columns keyed by period-end date text ("2024-09-30"), newest first.
+struct StatementTable {
+    std::vector<std::string> rows;
+    std::vector<std::string> columns;
+    std::vector<std::vector<Cell>> cells;  // cells[row][column]
+
+    bool empty() const { return rows.empty() || columns.empty(); }
+};
+
+}  // namespace market

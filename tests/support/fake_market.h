@@ -1,0 +1,43 @@
+#pragma once
+// A scriptable MarketData for window tests: each operation runs the function the
+// test installed (or throws "not scripted"), and every call is recorded.
+// Thread-safe: workers call it from background threads.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "market/market_data.h"
+
+class FakeMarket final : public market::MarketData {
+public:
+    std::function<market::Value(const std::string&)> on_search;
+    std::function<std::vector<market::SearchResult>(const std::string&, int)> on_direct_search;
+    std::function<market::PriceTable(const std::string&, const std::string&, const std::string&)>
+        on_history;
+    std::function<std::map<std::string, std::string>(const std::string&)> on_info;
+    std::function<market::StatementTable(const std::string&, market::StatementKind,
+                                         market::Frequency)>
+        on_statement;
+
+    market::Value search(const std::string& query) override;
+    std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
+    market::PriceTable history(const std::string& symbol, const std::string& period,
+                               const std::string& interval) override;
+    std::map<std::string, std::string> info(const std::string& symbol) override;
+    market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
+                                     market::Frequency frequency) override;
+
+    // "op arg1 arg2 ..." for every call, in call order.
+    std::vector<std::string> calls() const;
+    int count(const std::string& op) const;
+
+private:
+    void record(std::string call);
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+// A daily price table of `n` bars starting 2024-01-02 (New York), closes 100, 101, ...
+market::PriceTable make_daily_prices(int n, const std::string& tz = "America/New_York");
