@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -18,48 +17,24 @@
 
 #include "app/constants.h"
 #include "app/event_hook.h"
+#include "app/logo.h"
 #include "app/resources.h"
 #include "app/theme.h"
 
 namespace {
 
-// The drawn logo: a framed 28 x 28 square with three rising bars and a smooth line
-// over their tops.
+// The drawn logo, used when assets/logo.png is missing or unreadable.
 class LogoCanvas final : public QWidget {
 public:
     explicit LogoCanvas(QWidget* parent) : QWidget(parent) {
         setFixedSize(28, 28);
-        setAttribute(Qt::WA_StyledBackground, false);
         setObjectName(QStringLiteral("fallback_logo"));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), COLORS.panel);
-        // Frame (1,1)-(27,27): outline width 1 in `border`, filled `panel`.
-        p.setPen(QPen(COLORS.border, 1));
-        p.setBrush(COLORS.panel);
-        p.drawRect(QRectF(1, 1, 26, 26));
-        // Bars: width 4, spacing 4, base line y = 22, heights 8, 14, 19.
-        p.setPen(Qt::NoPen);
-        p.setBrush(COLORS.accent);
-        const int heights[] = {8, 14, 19};
-        for (int i = 0; i < 3; ++i) {
-            const int x = 6 + 8 * i;
-            p.drawRect(QRectF(x, 22 - heights[i], 4, heights[i]));
-        }
-        // Smoothed line over the bar tops (8,14) (16,8) (24,3): a quadratic curve
-        // through the middle point, which the toolkit draws anti-aliased.
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(COLORS.accent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        QPainterPath path(QPointF(8, 14));
-        const QPointF mid(16, 8), end(24, 3);
-        // Control point chosen so that the curve passes through `mid` at t = 0.5.
-        const QPointF ctrl = 2 * mid - (QPointF(8, 14) + end) / 2;
-        path.quadTo(ctrl, end);
-        p.drawPath(path);
+        paint_logo(p);
     }
 };
 
@@ -149,7 +124,6 @@ void FinanceApp::_build_ui() {
     // Notebook with its two pages.
     notebook = new QTabWidget(central);
     notebook->setObjectName(QStringLiteral("notebook"));
-    notebook->setDocumentMode(true);
     auto* nb_wrap = new QVBoxLayout;
     nb_wrap->setContentsMargins(10, 10, 10, 10);
     nb_wrap->addWidget(notebook);

@@ -60,7 +60,8 @@ QLineEdit {
 }
 QLineEdit:focus { border-color: %border; }
 
-QTabWidget::pane { background-color: %bg; border: 0px; }
+QTabWidget::pane { background-color: %bg; border: 0px; top: 0px; }
+QTabWidget::tab-bar { left: 0px; }
 QTabBar { background-color: %bg; }
 QTabBar::tab { background-color: %panel; color: %text; padding: 6px 10px; border: 0px; }
 QTabBar::tab:selected { background-color: %bg; color: %text; }

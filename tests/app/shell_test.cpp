@@ -1,0 +1,182 @@
+// The window shell: size limits, header, status line, busy state, error report,
+// theme, and the rule that background results never outlive their window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+#include <future>
+
+#include "app/background.h"
+#include "app/constants.h"
+#include "app/finance_app.h"
+#include "app/theme.h"
+#include "tests/support/fake_market.h"
+#include "tests/support/recording_dialogs.h"
+
+namespace {
+
+struct Window {
+    std::shared_ptr<FakeMarket> market = std::make_shared<FakeMarket>();
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::unique_ptr<FinanceApp> app =
+        std::make_unique<FinanceApp>(market, std::make_unique<RecordingDialogs>(log));
+
+    std::vector<QPushButton*> buttons() const {
+        return {app->fetch_btn, app->save_btn, app->clear_btn, app->load_fin_btn,
+                app->save_fin_btn};
+    }
+};
+
+// Waits until every background request has posted its closure, then lets the UI
+// thread run what was posted.
+void drain_background() {
+    QTRY_COMPARE_WITH_TIMEOUT(background::in_flight().load(), 0, 10000);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+}  // namespace
+
+TEST(Shell, OpensAt1200x780AndCannotShrinkBelow1000x660) {
+    Window w;
+    EXPECT_EQ(w.app->windowTitle(), "Quorvane");
+    EXPECT_EQ(w.app->size(), QSize(1200, 780));
+    EXPECT_EQ(w.app->minimumSize(), QSize(1000, 660));
+    w.app->show();
+    w.app->resize(400, 300);
+    EXPECT_GE(w.app->width(), 1000);
+    EXPECT_GE(w.app->height(), 660);
+}
+
+TEST(Shell, HeaderTabsAndStatusLine) {
+    Window w;
+    ASSERT_NE(w.app->notebook, nullptr);
+    ASSERT_EQ(w.app->notebook->count(), 2);
+    EXPECT_EQ(w.app->notebook->tabText(0), "Prices");
+    EXPECT_EQ(w.app->notebook->tabText(1), "Financials");
+    EXPECT_EQ(w.app->notebook->widget(0), w.app->price_tab);
+    EXPECT_EQ(w.app->notebook->widget(1), w.app->fin_tab);
+    EXPECT_EQ(w.app->status_var.get(), "Ready");
+    auto* title = w.app->findChild<QLabel*>("title_lbl");
+    auto* subtitle = w.app->findChild<QLabel*>("subtitle_lbl");
+    ASSERT_TRUE(title && subtitle);
+    EXPECT_EQ(title->text(), "Quorvane");
+    EXPECT_TRUE(title->font().bold());
+    EXPECT_EQ(title->font().pointSize(), 16);
+    EXPECT_EQ(subtitle->text(), "Real-time stock market data");
+}
+
+TEST(Shell, BusyStateDisablesAndEnablesAllFiveButtons) {
+    Window w;
+    for (QPushButton* b : w.buttons()) ASSERT_NE(b, nullptr);
+
+    w.app->_set_busy(true, "Working...");
+    for (QPushButton* b : w.buttons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_EQ(w.app->status_var.get(), "Working...");
+    EXPECT_EQ(w.app->cursor().shape(), Qt::WaitCursor);
+
+    // Without a text the status line keeps what it shows.
+    w.app->_set_busy(false);
+    for (QPushButton* b : w.buttons()) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_EQ(w.app->status_var.get(), "Working...");
+    EXPECT_EQ(w.app->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(Shell, BusyStateSkipsButtonsThatDoNotExist) {
+    Window w;
+    QPushButton* fetch = w.app->fetch_btn;
+    w.app->save_fin_btn = nullptr;
+    w.app->load_fin_btn = nullptr;
+    w.app->_set_busy(true);
+    EXPECT_FALSE(fetch->isEnabled());
+    w.app->_set_busy(false, "Done");
+    EXPECT_TRUE(fetch->isEnabled());
+    EXPECT_EQ(w.app->status_var.get(), "Done");
+}
+
+TEST(Shell, ErrorEndsTheBusyStateThenShowsTheMessage) {
+    Window w;
+    w.app->_set_busy(true, "Fetching");
+    w.app->_on_error("Yahoo Finance answered 429 Too Many Requests");
+    EXPECT_EQ(w.app->status_var.get(), "Error");
+    for (QPushButton* b : w.buttons()) EXPECT_TRUE(b->isEnabled());
+    ASSERT_EQ(w.log->boxes.size(), 1u);
+    EXPECT_EQ(w.log->boxes[0].kind, "error");
+    EXPECT_EQ(w.log->boxes[0].title, "Error");
+    EXPECT_EQ(w.log->boxes[0].text, "Yahoo Finance answered 429 Too Many Requests");
+}
+
+TEST(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
+    QWidget root;
+    const QString before = QApplication::style()->name();
+    style_ttk(&root, "NoSuchStyle");
+    EXPECT_EQ(QApplication::style()->name(), before);
+    EXPECT_EQ(qApp->styleSheet(), app_stylesheet());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), COLORS.bg);
+    EXPECT_EQ(root.palette().color(QPalette::Window), COLORS.bg);
+
+    style_ttk(&root);
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+}
+
+TEST(Theme, EveryPaletteColourReachesTheStylesheet) {
+    const QString css = app_stylesheet();
+    for (const QColor& c : {COLORS.bg, COLORS.panel, COLORS.muted, COLORS.text, COLORS.border,
+                            COLORS.accent_dim, COLORS.table_row, COLORS.table_alt})
+        EXPECT_TRUE(css.contains(c.name(), Qt::CaseInsensitive)) << c.name().toStdString();
+    EXPECT_FALSE(css.contains('%')) << "an unreplaced colour name";
+}
+
+TEST(Background, ResultReachesTheUiThreadWhileItsWindowLives) {
+    QObject context;
+    std::thread::id worker_thread, done_thread;
+    int got = 0;
+    background::run(
+        &context, [&] { worker_thread = std::this_thread::get_id(); return 42; },
+        [&](int v) { done_thread = std::this_thread::get_id(); got = v; });
+    drain_background();
+    QTRY_COMPARE(got, 42);
+    EXPECT_NE(worker_thread, std::this_thread::get_id());
+    EXPECT_EQ(done_thread, std::this_thread::get_id());
+}
+
+TEST(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    bool delivered = false;
+    auto* context = new QObject;
+    background::run(
+        context, [released] { released.wait(); return std::string(1000, 'x'); },
+        [&](std::string) { delivered = true; });
+    delete context;
+    release.set_value();
+    drain_background();
+    EXPECT_FALSE(delivered);
+}
+
+TEST(Background, ClosingTheWindowDuringAFetchLeavesNoCrash) {
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    Window w;
+    w.market->on_history = [released](const std::string&, const std::string&, const std::string&) {
+        released.wait();
+        return make_daily_prices(300);
+    };
+    w.market->on_info = [](const std::string&) {
+        return std::map<std::string, std::string>{{"longName", "Example"}};
+    };
+    w.app->show();
+    w.app->ticker_var.set("XYZ");
+    w.app->on_fetch_prices();
+    ASSERT_EQ(background::in_flight().load(), 1);
+    w.app->close();
+    w.app.reset();  // the window is gone while the request is still in flight
+    release.set_value();
+    drain_background();
+    EXPECT_GE(w.market->count("history"), 1);
+    EXPECT_TRUE(w.log->boxes.empty());
+}

@@ -1,0 +1,41 @@
+#pragma once
+// A Dialogs that records every box and answers the save dialog from a queue, so
+// window tests run without a person.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "app/dialogs.h"
+
+struct DialogLog {
+    struct Box {
+        QString kind;  // "warning", "information" or "error"
+        QString title;
+        QString text;
+    };
+    std::vector<Box> boxes;
+    std::vector<SaveRequest> save_requests;
+    QStringList save_answers;  // taken front first; empty text = cancelled
+};
+
+class RecordingDialogs final : public Dialogs {
+public:
+    explicit RecordingDialogs(std::shared_ptr<DialogLog> log) : log_(std::move(log)) {}
+    void warning(QWidget*, const QString& t, const QString& x) override { add("warning", t, x); }
+    void information(QWidget*, const QString& t, const QString& x) override {
+        add("information", t, x);
+    }
+    void error(QWidget*, const QString& t, const QString& x) override { add("error", t, x); }
+    QString save_file(QWidget*, const SaveRequest& r) override {
+        log_->save_requests.push_back(r);
+        return log_->save_answers.isEmpty() ? QString() : log_->save_answers.takeFirst();
+    }
+
+private:
+    void add(const char* kind, const QString& t, const QString& x) {
+        log_->boxes.push_back({QString::fromLatin1(kind), t, x});
+    }
+    std::shared_ptr<DialogLog> log_;
+};
