@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quorvane (Release) and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target quorvane
+exec ./build/release/quorvane
