@@ -1,0 +1,407 @@
+#include "tests/support/fake_yahoo.h"
+
+#include <httplib.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string strip_port(const std::string& host) {
+    if (!host.empty() && host.front() == '[') {
+        const auto end = host.find(']');
+        return end == std::string::npos ? host : host.substr(0, end + 1);
+    }
+    const auto colon = host.rfind(':');
+    return colon == std::string::npos ? host : host.substr(0, colon);
+}
+
+std::string status_text(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 404: return "Not Found";
+        case 422: return "Unprocessable Entity";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FakeRequest
+
+std::string FakeRequest::header(const std::string& name) const {
+    const auto want = lower(name);
+    for (const auto& [k, v] : headers)
+        if (lower(k) == want) return v;
+    return {};
+}
+
+bool FakeRequest::has_header(const std::string& name) const {
+    const auto want = lower(name);
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return lower(h.first) == want; });
+}
+
+std::string FakeRequest::param(const std::string& name) const {
+    httplib::Params params;
+    httplib::detail::parse_query_text(query, params);
+    const auto it = params.find(name);
+    return it == params.end() ? std::string{} : it->second;
+}
+
+// --------------------------------------------------------------- FakeResponse
+
+FakeResponse FakeResponse::json(std::string body, int status) {
+    FakeResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+FakeResponse FakeResponse::text(std::string body, int status) {
+    FakeResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    r.content_type = "text/plain;charset=utf-8";
+    return r;
+}
+
+FakeResponse FakeResponse::redirect(std::string location, int status) {
+    FakeResponse r;
+    r.status = status;
+    r.content_type = "text/html";
+    r.headers.emplace_back("Location", std::move(location));
+    return r;
+}
+
+FakeResponse FakeResponse::stall(std::chrono::milliseconds delay) {
+    FakeResponse r;
+    r.fault = Fault::Stall;
+    r.delay = delay;
+    r.body = "{}";
+    return r;
+}
+
+FakeResponse& FakeResponse::with_header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+FakeResponse& FakeResponse::with_cookie(std::string set_cookie) {
+    return with_header("Set-Cookie", std::move(set_cookie));
+}
+
+// ------------------------------------------------------------------ FakeYahoo
+
+struct FakeYahoo::Impl {
+    struct Route {
+        std::string method, host, path;
+        FakeHandler handler;
+    };
+
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;  // a request arrived, or stopping
+    std::vector<Route> routes;
+    std::vector<FakeRequest> log;
+    bool stopping = false;
+
+    // Waits for `delay` unless the server is being stopped, so that stalled answers
+    // never hold up the end of a test.
+    void pause(std::chrono::milliseconds delay) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, delay, [this] { return stopping; });
+    }
+
+    FakeHandler find(const FakeRequest& r) {
+        std::lock_guard lock(mutex);
+        for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+            if (it->method == r.method && it->path == r.path &&
+                (it->host.empty() || it->host == r.host))
+                return it->handler;
+        return {};
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        FakeRequest r;
+        r.method = req.method;
+        r.path = req.path;
+        r.target = req.target;
+        const auto q = req.target.find('?');
+        if (q != std::string::npos) r.query = req.target.substr(q + 1);
+        r.body = req.body;
+        for (const auto& [k, v] : req.headers) {
+            // The server library adds these itself; they never came over the wire.
+            if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" ||
+                k == "LOCAL_PORT")
+                continue;
+            r.headers.emplace_back(k, v);
+        }
+        r.host = lower(strip_port(req.get_header_value("Host")));
+        {
+            std::lock_guard lock(mutex);
+            log.push_back(r);
+        }
+        changed.notify_all();
+
+        FakeResponse answer;
+        if (auto handler = find(r)) {
+            answer = handler(r);
+        } else {
+            answer = FakeResponse::json(
+                R"({"finance":{"result":null,"error":{"code":"Not Found","description":"No route for )" +
+                    r.path + R"("}}})",
+                404);
+        }
+        send(answer, res);
+    }
+
+    void send(const FakeResponse& a, httplib::Response& res) {
+        if (a.fault == FakeResponse::Fault::Stall) pause(a.delay);
+        res.status = a.status;
+        res.reason = status_text(a.status);
+        for (const auto& [k, v] : a.headers) res.headers.emplace(k, v);
+        switch (a.fault) {
+            case FakeResponse::Fault::None:
+            case FakeResponse::Fault::Stall:
+                res.set_content(a.body, a.content_type);
+                break;
+            case FakeResponse::Fault::SlowBody: {
+                auto body = std::make_shared<std::string>(a.body);
+                const auto delay = a.delay;
+                res.set_chunked_content_provider(
+                    a.content_type, [this, body, delay](size_t offset, httplib::DataSink& sink) {
+                        const size_t half = body->size() / 2;
+                        if (offset == 0) {
+                            sink.write(body->data(), half);
+                            return true;
+                        }
+                        pause(delay);
+                        sink.write(body->data() + offset, body->size() - offset);
+                        sink.done();
+                        return true;
+                    });
+                break;
+            }
+            case FakeResponse::Fault::CutShort: {
+                auto body = std::make_shared<std::string>(a.body);
+                res.set_content_provider(
+                    body->size(), a.content_type,
+                    [body](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset != 0) return false;  // closes the connection mid-body
+                        sink.write(body->data(), body->size() / 2);
+                        return true;
+                    });
+                break;
+            }
+        }
+    }
+};
+
+FakeYahoo::FakeYahoo() : impl_(std::make_unique<Impl>()) {
+    const std::string dir = QUORVANE_FAKE_TLS_DIR;
+    impl_->server = std::make_unique<httplib::SSLServer>((dir + "/server.pem").c_str(),
+                                                         (dir + "/server.key").c_str());
+    if (!impl_->server->is_valid())
+        throw std::runtime_error("fake Yahoo server: cannot load the test certificate in " + dir);
+    auto* impl = impl_.get();
+    // Stalled routes hold a worker each; leave plenty for concurrent clients.
+    impl->server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    impl->server->set_keep_alive_max_count(1000);
+    impl->server->set_read_timeout(30, 0);
+    impl->server->set_write_timeout(30, 0);
+    auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
+        impl->handle(req, res);
+    };
+    impl->server->Get(".*", handler);
+    impl->server->Post(".*", handler);
+    impl->server->Put(".*", handler);
+    impl->server->Delete(".*", handler);
+    impl->port = impl->server->bind_to_any_port("127.0.0.1");
+    if (impl->port <= 0) throw std::runtime_error("fake Yahoo server: cannot bind 127.0.0.1");
+    impl->thread = std::thread([impl] { impl->server->listen_after_bind(); });
+}
+
+FakeYahoo::~FakeYahoo() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->changed.notify_all();
+    impl_->server->stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+int FakeYahoo::port() const { return impl_->port; }
+
+std::string FakeYahoo::base_url() const { return "https://127.0.0.1:" + std::to_string(port()); }
+
+market::YahooSettings FakeYahoo::settings() const {
+    market::YahooSettings s;
+    s.ca_file = ca_file();
+    s.connect_to = {"::127.0.0.1:" + std::to_string(port())};
+    s.connect_timeout = std::chrono::seconds(2);
+    s.total_timeout = std::chrono::seconds(10);
+    return s;
+}
+
+std::string FakeYahoo::ca_file() { return std::string(QUORVANE_FAKE_TLS_DIR) + "/ca.pem"; }
+std::string FakeYahoo::wrong_ca_file() {
+    return std::string(QUORVANE_FAKE_TLS_DIR) + "/other-ca.pem";
+}
+
+void FakeYahoo::on(const std::string& method, const std::string& path, FakeHandler handler,
+                   const std::string& host) {
+    std::lock_guard lock(impl_->mutex);
+    auto& routes = impl_->routes;
+    routes.erase(std::remove_if(routes.begin(), routes.end(),
+                                [&](const Impl::Route& r) {
+                                    return r.method == method && r.path == path && r.host == host;
+                                }),
+                 routes.end());
+    routes.push_back({method, host, path, std::move(handler)});
+}
+
+void FakeYahoo::serve(const std::string& path, FakeResponse response) {
+    get(path, [response = std::move(response)](const FakeRequest&) { return response; });
+}
+
+void FakeYahoo::serve_fixture(const std::string& path, const std::string& relative, int status) {
+    serve(path, FakeResponse::json(fixture(relative), status));
+}
+
+void FakeYahoo::serve_sequence(const std::string& path, std::vector<FakeResponse> responses) {
+    if (responses.empty()) throw std::invalid_argument("serve_sequence needs at least one answer");
+    auto state = std::make_shared<std::pair<std::mutex, std::size_t>>();
+    auto list = std::make_shared<std::vector<FakeResponse>>(std::move(responses));
+    get(path, [state, list](const FakeRequest&) {
+        std::lock_guard lock(state->first);
+        const auto i = std::min(state->second++, list->size() - 1);
+        return (*list)[i];
+    });
+}
+
+void FakeYahoo::clear_routes() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes.clear();
+}
+
+std::vector<FakeRequest> FakeYahoo::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log;
+}
+
+std::vector<FakeRequest> FakeYahoo::requests_to(const std::string& path) const {
+    std::vector<FakeRequest> out;
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& r : impl_->log)
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+int FakeYahoo::count(const std::string& path) const {
+    return static_cast<int>(requests_to(path).size());
+}
+
+void FakeYahoo::clear_requests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log.clear();
+}
+
+bool FakeYahoo::wait_for(const std::string& path, int n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] {
+        return std::count_if(impl_->log.begin(), impl_->log.end(),
+                             [&](const FakeRequest& r) { return r.path == path; }) >= n;
+    });
+}
+
+std::string FakeYahoo::fixture(const std::string& relative) {
+    const std::string path = std::string(QUORVANE_TEST_FIXTURES) + "/" + relative;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("missing test fixture " + path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// ------------------------------------------------------------- AAPL scenario
+
+FakeResponse timeseries_answer(const std::string& fixture_body, const FakeRequest& request) {
+    std::set<std::string> wanted;
+    std::stringstream types(request.param("type"));
+    for (std::string t; std::getline(types, t, ',');) wanted.insert(t);
+
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(fixture_body).get(doc) != simdjson::SUCCESS)
+        throw std::runtime_error("timeseries fixture is not JSON");
+    std::string out = R"({"timeseries":{"result":[)";
+    bool first = true;
+    simdjson::dom::array result;
+    if (doc["timeseries"]["result"].get_array().get(result) == simdjson::SUCCESS) {
+        for (auto element : result) {
+            std::string_view type;
+            if (element["meta"]["type"].at(0).get_string().get(type) != simdjson::SUCCESS) continue;
+            if (!wanted.count(std::string(type))) continue;
+            if (!first) out += ',';
+            first = false;
+            out += simdjson::minify(element);
+        }
+    }
+    out += R"(],"error":null}})";
+    return FakeResponse::json(std::move(out));
+}
+
+void install_aapl_scenario(FakeYahoo& fake) {
+    fake.serve_fixture("/v1/finance/search", "market/search_apple.json");
+    fake.serve_fixture("/v8/finance/chart/AAPL", "market/chart_aapl_daily.json");
+    // Session: the cookie host sets A3 (and answers 404, as the real one does), the
+    // crumb endpoint hands out a crumb, quoteSummary insists on both.
+    fake.serve("/", FakeResponse::text("", 404).with_cookie(
+                        "A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure"));
+    fake.get("/v1/test/getcrumb", [](const FakeRequest& r) {
+        if (r.header("Cookie").find("A3=") == std::string::npos)
+            return FakeResponse::json(
+                R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Cookie"}}})",
+                401);
+        return FakeResponse::text("fakeCrumb01");
+    });
+    fake.get("/v10/finance/quoteSummary/AAPL", [](const FakeRequest& r) {
+        if (r.param("crumb") != "fakeCrumb01")
+            return FakeResponse::json(
+                R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Crumb"}}})",
+                401);
+        return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
+    });
+    fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL", [](const FakeRequest& r) {
+        const bool quarterly = r.param("type").rfind("quarterly", 0) == 0;
+        return timeseries_answer(FakeYahoo::fixture(quarterly ? "market/timeseries_aapl_quarterly.json"
+                                                              : "market/timeseries_aapl_annual.json"),
+                                 r);
+    });
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A loopback stand-in for the Yahoo Finance service: an HTTPS server on 127.0.0.1
+// (random port, certificate from a test CA made at configure time) that answers by
+// route and records every request.
+//
+//   FakeYahoo fake;                                  // started by the constructor
+//   install_aapl_scenario(fake);                     // or fake.on(...) / fake.serve_fixture(...)
+//   auto client = market::make_yahoo_client(fake.settings());
+//   ... client->history("AAPL", "6mo", "1d") ...
+//   EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
+//
+// settings() keeps the real host names and routes all of them to the fake with
+// CURLOPT_CONNECT_TO, so the service's own redirects (to guce.yahoo.com, ...) and
+// cookies scoped to .yahoo.com behave as they do against the real service. Routes
+// match on method and path (the query string is not part of the match); a route may
+// also be tied to one host. Unknown routes answer 404 with a service-shaped error.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "market/yahoo_client.h"
+
+struct FakeRequest {
+    std::string method;
+    std::string host;    // the Host header without port
+    std::string path;    // decoded path, as matched against routes
+    std::string target;  // path and query exactly as sent on the wire
+    std::string query;   // raw query string (after '?'), empty when none
+    std::vector<std::pair<std::string, std::string>> headers;  // as received, in order
+    std::string body;
+
+    // First header of that name (case-insensitive), empty when absent.
+    std::string header(const std::string& name) const;
+    bool has_header(const std::string& name) const;
+    // Decoded value of one query parameter, empty when absent.
+    std::string param(const std::string& name) const;
+};
+
+struct FakeResponse {
+    // How the answer misbehaves on the wire.
+    enum class Fault {
+        None,
+        Stall,       // wait `delay` before sending anything (a server that hangs)
+        SlowBody,    // send the headers and half the body, wait `delay`, send the rest
+        CutShort,    // announce the full length, send half the body and close
+    };
+
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;  // e.g. Location, Set-Cookie
+    Fault fault = Fault::None;
+    std::chrono::milliseconds delay{0};
+
+    static FakeResponse json(std::string body, int status = 200);
+    static FakeResponse text(std::string body, int status = 200);
+    static FakeResponse redirect(std::string location, int status = 302);
+    static FakeResponse stall(std::chrono::milliseconds delay);
+    FakeResponse& with_header(std::string name, std::string value);
+    FakeResponse& with_cookie(std::string set_cookie);
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
+
+class FakeYahoo {
+public:
+    FakeYahoo();  // starts listening at once
+    ~FakeYahoo();
+    FakeYahoo(const FakeYahoo&) = delete;
+    FakeYahoo& operator=(const FakeYahoo&) = delete;
+
+    int port() const;
+    // "https://127.0.0.1:<port>", for clients that should not use CONNECT_TO.
+    std::string base_url() const;
+    // Client settings that reach this server: real host names, CONNECT_TO to the
+    // loopback port, the test CA, a 2 s connect and 10 s total time-out.
+    market::YahooSettings settings() const;
+    // The test CA, and a second CA that did not sign the server's certificate.
+    static std::string ca_file();
+    static std::string wrong_ca_file();
+
+    // Routes. A later registration for the same method, host and path replaces the earlier.
+    // `host` empty matches any host.
+    void on(const std::string& method, const std::string& path, FakeHandler handler,
+            const std::string& host = {});
+    void get(const std::string& path, FakeHandler handler) { on("GET", path, std::move(handler)); }
+    // A fixed answer for every GET of `path`.
+    void serve(const std::string& path, FakeResponse response);
+    // The file tests/fixtures/<relative> as a JSON answer.
+    void serve_fixture(const std::string& path, const std::string& relative, int status = 200);
+    // Answers in turn; the last one repeats.
+    void serve_sequence(const std::string& path, std::vector<FakeResponse> responses);
+    void clear_routes();
+
+    // Every request received so far, in arrival order.
+    std::vector<FakeRequest> requests() const;
+    std::vector<FakeRequest> requests_to(const std::string& path) const;
+    int count(const std::string& path) const;
+    void clear_requests();
+    // Waits (up to `timeout`) until `path` has seen at least `n` requests.
+    bool wait_for(const std::string& path, int n, std::chrono::milliseconds timeout) const;
+
+    // Reads tests/fixtures/<relative>; throws when the file is missing.
+    static std::string fixture(const std::string& relative);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// A fundamentals time-series answer holding those elements of `fixture_body` whose
+// type the request's "type" parameter names, the way the service answers each chunk.
+FakeResponse timeseries_answer(const std::string& fixture_body, const FakeRequest& request);
+
+// Routes for the AAPL journey from the project's fixtures in tests/fixtures/market/:
+// search "apple" (own search and direct search share /v1/finance/search), the daily
+// chart of AAPL (any range), cookie + crumb + quoteSummary price, and the income,
+// balance-sheet and cash-flow time series, annual and quarterly.
+void install_aapl_scenario(FakeYahoo& fake);
