@@ -141,8 +141,14 @@ public:
 
     // ---- company search (lookup/) ----
     void _do_company_search(const QString& query);
+    // The search thread's body; like the two below it reads no field, so it runs
+    // on any thread with the client handed in.
+    static std::vector<market::SearchResult> _company_search_worker(market::MarketData& client,
+                                                                    const QString& query);
     static std::vector<market::SearchResult> _normalize_search_results(const market::Value* res);
-    std::vector<market::SearchResult> _search_yahoo_api(const QString& query, int count = 10);
+    static std::vector<market::SearchResult> _search_yahoo_api(market::MarketData& client,
+                                                               const QString& query,
+                                                               int count = 10);
 
     // ---- suggestion pop-up (lookup/) ----
     void _install_company_bindings();  // called by _build_prices_tab right after the field

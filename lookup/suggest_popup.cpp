@@ -1,12 +1,267 @@
-// STUB: to be replaced by the lookup work.
+// The type-ahead pop-up under the Company field: the pause before a search, the
+// borderless list of hits, keyboard and mouse navigation, and the pick.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/constants.h"
+#include "app/event_hook.h"
 #include "app/finance_app.h"
-void FinanceApp::_install_company_bindings() {}
-void FinanceApp::_on_company_type(QKeyEvent*) {}
-void FinanceApp::_show_suggestions_popup() {}
-void FinanceApp::_hide_suggestions() {}
-bool FinanceApp::_entry_down_to_suggest(QKeyEvent*) { return false; }
-bool FinanceApp::_entry_accept_first(QKeyEvent*) { return false; }
-bool FinanceApp::_listbox_updown(QKeyEvent*) { return true; }
-void FinanceApp::_maybe_close_suggest(const QPoint&) {}
-void FinanceApp::_on_suggestion_pick() {}
-bool FinanceApp::_suggest_visible() const { return false; }
+#include "lookup/search_results.h"
+
+namespace {
+
+void assert_ui_thread() { Q_ASSERT(QThread::currentThread() == qApp->thread()); }
+
+// Rows of a fixed height, so that the pop-up's 24 px-a-row sizing shows exactly
+// its rows, and a dotted box around the active (current) row whether or not the
+// list has the focus: after Down the user must see where Up/Down will move from.
+class ActiveRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(lookup::kRowHeight);
+        return s;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        opt.state &= ~QStyle::State_HasFocus;  // the style's own focus frame would double ours
+        QStyledItemDelegate::paint(painter, opt, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!view || view->currentIndex() != index) return;
+        painter->save();
+        painter->setPen(QPen(COLORS.text, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+    }
+};
+
+// Asks for eight rows; the pop-up overrides the size whenever it is shown.
+class SuggestList final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return {QListWidget::sizeHint().width(), 8 * lookup::kRowHeight + frame};
+    }
+};
+
+QString suggest_stylesheet() {
+    return QStringLiteral(R"(
+QListWidget#suggest_list {
+    background-color: %1; color: %2; border: 1px solid %3; outline: 0px;
+}
+QListWidget#suggest_list:focus { border-color: %4; }
+QListWidget#suggest_list::item { padding: 0px 4px; border: 0px; }
+QListWidget#suggest_list::item:selected { background-color: %4; color: %2; }
+)")
+        .arg(COLORS.panel.name(), COLORS.text.name(), COLORS.border.name(), COLORS.accent.name());
+}
+
+bool is_key_press(QEvent* ev, Qt::Key key) {
+    return ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == key;
+}
+
+// The lowest selected row, or -1 when nothing is selected.
+int lowest_selected_row(const QListWidget* list) {
+    int lowest = -1;
+    for (const QModelIndex& i : list->selectionModel()->selectedRows())
+        if (lowest < 0 || i.row() < lowest) lowest = i.row();
+    return lowest;
+}
+
+// The list lives in its own top-level window, which must be active for the list
+// to hold the keyboard focus.
+void focus_list(QWidget* win, QListWidget* list) {
+    win->activateWindow();
+    list->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+void FinanceApp::_install_company_bindings() {
+    if (!company_entry) return;
+    EventHook::install(company_entry, this, [this](QObject*, QEvent* ev) {
+        if (ev->type() == QEvent::KeyRelease) {
+            _on_company_type(static_cast<QKeyEvent*>(ev));
+            return false;
+        }
+        if (is_key_press(ev, Qt::Key_Down)) return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));
+        if (is_key_press(ev, Qt::Key_Return)) return _entry_accept_first(static_cast<QKeyEvent*>(ev));
+        return false;
+    });
+}
+
+void FinanceApp::_on_company_type(QKeyEvent*) {
+    assert_ui_thread();
+    const QString query = lookup::search_query(company_var.get());
+    if (query.isNull()) {
+        // A search that an earlier key release scheduled still runs and may show
+        // its hits; only new ones wait for three characters.
+        _hide_suggestions();
+        return;
+    }
+    if (!_type_after_id) {
+        _type_after_id = new QTimer(this);
+        _type_after_id->setObjectName(QStringLiteral("type_after_timer"));
+        _type_after_id->setSingleShot(true);
+        _type_after_id->setInterval(lookup::kTypePauseMs);
+    }
+    // The search uses the text of this key release, not whatever the field holds
+    // when the pause ends.
+    _type_after_id->stop();
+    QObject::disconnect(_type_after_id, &QTimer::timeout, nullptr, nullptr);
+    connect(_type_after_id, &QTimer::timeout, this, [this, query] { _do_company_search(query); });
+    _type_after_id->start();
+}
+
+void FinanceApp::_show_suggestions_popup() {
+    assert_ui_thread();
+    if (!suggest_win) {
+        // Owned by the main window; a tool window that is shown without activation
+        // keeps the keyboard in the Company field while the user types on.
+        suggest_win = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint |
+                                            Qt::WindowStaysOnTopHint);
+        suggest_win->setObjectName(QStringLiteral("suggest_win"));
+        suggest_win->setAttribute(Qt::WA_ShowWithoutActivating);
+        suggest_win->setStyleSheet(suggest_stylesheet());
+
+        suggest_list = new SuggestList(suggest_win);
+        suggest_list->setObjectName(QStringLiteral("suggest_list"));
+        suggest_list->setAccessibleName(QStringLiteral("Company suggestions"));
+        suggest_list->setItemDelegate(new ActiveRowDelegate(suggest_list));
+        suggest_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        suggest_list->setUniformItemSizes(true);
+        suggest_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        suggest_list->setMinimumSize(0, 0);  // one hit needs a 28 px pop-up
+
+        auto* layout = new QVBoxLayout(suggest_win);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        layout->addWidget(suggest_list);
+
+        EventHook::install(suggest_list, suggest_win, [this](QObject*, QEvent* ev) {
+            if (is_key_press(ev, Qt::Key_Up) || is_key_press(ev, Qt::Key_Down))
+                return _listbox_updown(static_cast<QKeyEvent*>(ev));
+            if (is_key_press(ev, Qt::Key_Return)) _on_suggestion_pick();
+            else if (is_key_press(ev, Qt::Key_Escape)) _hide_suggestions();
+            return false;
+        });
+        // Mouse events land on the viewport, not on the list itself.
+        EventHook::install(suggest_list->viewport(), suggest_win, [this](QObject*, QEvent* ev) {
+            if (ev->type() == QEvent::MouseButtonDblClick &&
+                static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton)
+                _on_suggestion_pick();  // the row that the first click selected
+            return false;
+        });
+    }
+
+    suggest_list->clear();
+    for (const auto& hit : search_results) suggest_list->addItem(lookup::suggestion_row_text(hit));
+    if (search_results.empty() || !company_entry) {
+        _hide_suggestions();
+        return;
+    }
+
+    // The field's place on screen is only current once pending layouts have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint field = company_entry->mapToGlobal(QPoint(0, 0));
+    suggest_win->setGeometry(field.x(), field.y() + company_entry->height(), company_entry->width(),
+                             lookup::popup_height(static_cast<int>(search_results.size())));
+    suggest_win->show();
+    suggest_win->raise();
+
+    suggest_list->clearSelection();
+    suggest_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+}
+
+void FinanceApp::_hide_suggestions() {
+    if (suggest_win) suggest_win->hide();
+}
+
+bool FinanceApp::_suggest_visible() const {
+    return suggest_win && suggest_win->isVisible() && !suggest_win->isMinimized();
+}
+
+bool FinanceApp::_entry_down_to_suggest(QKeyEvent*) {
+    assert_ui_thread();
+    if (_suggest_visible()) {
+        focus_list(suggest_win, suggest_list);
+        return true;
+    }
+    const QString query = lookup::search_query(company_var.get());
+    if (query.isNull()) return false;
+    _do_company_search(query);
+    // Moves the focus whether or not this search has finished by then; each Down
+    // has its own timer, deleted once it fired.
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("suggest_focus_timer"));
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (suggest_win && suggest_list) focus_list(suggest_win, suggest_list);
+        timer->deleteLater();
+    });
+    timer->start(lookup::kFocusListMs);
+    return true;
+}
+
+bool FinanceApp::_entry_accept_first(QKeyEvent*) {
+    assert_ui_thread();
+    if (!_suggest_visible() || suggest_list->count() == 0) return false;
+    suggest_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    _on_suggestion_pick();
+    return true;
+}
+
+bool FinanceApp::_listbox_updown(QKeyEvent* event) {
+    assert_ui_thread();
+    const int rows = suggest_list ? suggest_list->count() : 0;
+    if (rows == 0 || !event) return true;
+    const int current = std::max(0, lowest_selected_row(suggest_list));
+    const int step = event->key() == Qt::Key_Up ? -1 : 1;
+    suggest_list->clearSelection();
+    suggest_list->setCurrentRow(lookup::wrap_row(current, rows, step),
+                                QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+void FinanceApp::_maybe_close_suggest(const QPoint& global_pos) {
+    if (!suggest_win) return;
+    const bool in_field =
+        company_entry &&
+        lookup::covers(company_entry->mapToGlobal(QPoint(0, 0)), company_entry->size(), global_pos);
+    const bool in_popup =
+        lookup::covers(suggest_win->mapToGlobal(QPoint(0, 0)), suggest_win->size(), global_pos);
+    if (!in_field && !in_popup) _hide_suggestions();
+}
+
+void FinanceApp::_on_suggestion_pick() {
+    assert_ui_thread();
+    if (!suggest_list) return;
+    const int row = lowest_selected_row(suggest_list);
+    if (row < 0 || static_cast<std::size_t>(row) >= search_results.size()) return;
+
+    const lookup::PickTexts texts = lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
+    ticker_var.set(texts.ticker);
+    // A programmatic text change is no key release, so this starts no search.
+    company_var.set(texts.company);
+    if (sel_company_lbl) sel_company_lbl->setText(texts.label);
+    _hide_suggestions();
+}
