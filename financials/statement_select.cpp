@@ -1,0 +1,256 @@
+#include "financials/statement_select.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+namespace financials {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n\f\v";
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(kBlanks);
+    return s.substr(first, last - first + 1);
+}
+
+// Reads exactly `n` decimal digits at `pos`.
+bool read_digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
+    if (pos + n > s.size()) return false;
+    int v = 0;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
+// "Z", "+HH", "+HHMM" or "+HH:MM" (or "-") from `pos` to the end; seconds east of UTC.
+bool read_offset(std::string_view s, std::size_t pos, int& offset) {
+    if (pos == s.size()) {
+        offset = 0;
+        return true;
+    }
+    if ((s[pos] == 'Z' || s[pos] == 'z') && pos + 1 == s.size()) {
+        offset = 0;
+        return true;
+    }
+    if (s[pos] != '+' && s[pos] != '-') return false;
+    const int sign = s[pos] == '-' ? -1 : 1;
+    ++pos;
+    int hh = 0, mm = 0;
+    if (!read_digits(s, pos, 2, hh)) return false;
+    pos += 2;
+    if (pos < s.size() && s[pos] == ':') ++pos;
+    if (pos < s.size()) {
+        if (!read_digits(s, pos, 2, mm)) return false;
+        pos += 2;
+    }
+    if (pos != s.size() || hh > 23 || mm > 59) return false;
+    offset = sign * (hh * 3600 + mm * 60);
+    return true;
+}
+
+std::optional<double> text_to_number(std::string_view text) {
+    std::string_view s = trim(text);
+    // A leading "+" is a sign people write; from_chars does not take it.
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+QString PeriodDate::iso_date() const {
+    return QString::asprintf("%04d-%02u-%02u", year, month, day);
+}
+
+std::optional<PeriodDate> parse_period_label(std::string_view label) {
+    const std::string_view s = trim(label);
+    int y = 0, m = 0, d = 0;
+    if (!read_digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !read_digits(s, 5, 2, m) ||
+        s[7] != '-' || !read_digits(s, 8, 2, d))
+        return std::nullopt;
+    const std::chrono::year_month_day ymd{std::chrono::year{y},
+                                          std::chrono::month{static_cast<unsigned>(m)},
+                                          std::chrono::day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+
+    int seconds = 0, offset = 0;
+    std::size_t pos = 10;
+    if (pos < s.size()) {
+        if (s[pos] != 'T' && s[pos] != 't' && s[pos] != ' ') return std::nullopt;
+        ++pos;
+        int hh = 0, mm = 0, ss = 0;
+        if (!read_digits(s, pos, 2, hh) || pos + 2 >= s.size() || s[pos + 2] != ':' ||
+            !read_digits(s, pos + 3, 2, mm))
+            return std::nullopt;
+        pos += 5;
+        if (pos < s.size() && s[pos] == ':') {
+            if (!read_digits(s, pos + 1, 2, ss)) return std::nullopt;
+            pos += 3;
+            if (pos < s.size() && (s[pos] == '.' || s[pos] == ',')) {
+                ++pos;
+                const std::size_t start = pos;
+                while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') ++pos;
+                if (pos == start) return std::nullopt;
+            }
+        }
+        if (hh > 23 || mm > 59 || ss > 60) return std::nullopt;
+        if (!read_offset(s, pos, offset)) return std::nullopt;
+        seconds = hh * 3600 + mm * 60 + ss;
+    }
+
+    PeriodDate out;
+    out.year = y;
+    out.month = static_cast<unsigned>(m);
+    out.day = static_cast<unsigned>(d);
+    const auto days = std::chrono::sys_days(ymd).time_since_epoch().count();
+    out.instant = static_cast<std::int64_t>(days) * 86400 + seconds - offset;
+    return out;
+}
+
+PeriodDate parse_period_label_or_throw(std::string_view label) {
+    if (auto d = parse_period_label(label)) return *d;
+    throw std::runtime_error("The statement's period \"" + std::string(label) +
+                             "\" is not a date (expected YYYY-MM-DD).");
+}
+
+std::vector<int> years_from_labels(const std::vector<std::string>& labels) {
+    std::set<int, std::greater<>> years;
+    for (const auto& label : labels)
+        if (auto d = parse_period_label(label)) years.insert(d->year);
+    return {years.begin(), years.end()};
+}
+
+int calendar_quarter(unsigned month) { return static_cast<int>((month - 1) / 3 + 1); }
+
+market::StatementKind statement_kind(const QString& report) {
+    if (report == QLatin1String("Income Statement")) return market::StatementKind::Income;
+    if (report == QLatin1String("Balance Sheet")) return market::StatementKind::Balance;
+    return market::StatementKind::CashFlow;
+}
+
+market::Frequency statement_frequency(const QString& freq) {
+    return freq == QLatin1String("Annual") ? market::Frequency::Annual
+                                           : market::Frequency::Quarterly;
+}
+
+std::vector<SelectedColumn> select_columns(const std::vector<std::string>& labels,
+                                           const QString& freq, const QString& year_str,
+                                           const QString& quarter) {
+    // Annual statements have no quarter to narrow by, even when the Quarter list
+    // still shows one (it is enabled at start-up whatever the Frequency).
+    const bool by_quarter =
+        freq == QLatin1String("Quarterly") && quarter != QLatin1String("All");
+    std::vector<SelectedColumn> picked;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto date = parse_period_label(labels[i]);
+        if (!date) continue;
+        if (!year_str.isEmpty() && QString::number(date->year) != year_str) continue;
+        if (by_quarter &&
+            QStringLiteral("Q%1").arg(calendar_quarter(date->month)) != quarter)
+            continue;
+        picked.push_back({i, *date});
+    }
+    // A year the statement does not cover (the Year list comes from the income
+    // statement) still shows something: the first period, whose as_of says which.
+    if (picked.empty()) {
+        if (labels.empty()) throw std::runtime_error("No financials available.");
+        picked.push_back({0, parse_period_label_or_throw(labels.front())});
+    }
+    std::stable_sort(picked.begin(), picked.end(),
+                     [](const SelectedColumn& a, const SelectedColumn& b) {
+                         return a.date.instant > b.date.instant;
+                     });
+    const std::size_t shown = freq == QLatin1String("Annual") ? 1
+                              : quarter == QLatin1String("All") ? 4
+                                                                 : 1;
+    if (picked.size() > shown) picked.resize(shown);
+    return picked;
+}
+
+std::vector<FinancialRecord> build_records(const market::StatementTable& table,
+                                           const std::vector<SelectedColumn>& columns) {
+    std::vector<FinancialRecord> out;
+    for (const auto& col : columns) {
+        const QString as_of = col.date.iso_date();
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            // A ragged table (a short row) reads as missing cells, not as a fault.
+            if (r >= table.cells.size() || col.index >= table.cells[r].size()) continue;
+            const market::Cell& cell = table.cells[r][col.index];
+            std::optional<std::variant<double, QString>> value;
+            if (const double* d = std::get_if<double>(&cell)) {
+                if (!std::isnan(*d)) value = *d;
+            } else if (const std::string* s = std::get_if<std::string>(&cell)) {
+                if (const auto num = text_to_number(*s)) {
+                    // "nan" spelled out is as missing as a NaN cell.
+                    if (!std::isnan(*num)) value = *num;
+                } else {
+                    value = QString::fromStdString(*s);
+                }
+            }
+            if (!value) continue;
+            out.push_back({QString::fromStdString(table.rows[r]), std::move(*value), as_of});
+        }
+    }
+    return out;
+}
+
+QString fmt_num(double x) {
+    if (!std::isfinite(x)) return {};
+    // Half to even, independent of the floating-point rounding mode in force.
+    const double fl = std::floor(x);
+    const double frac = x - fl;  // exact: x and floor(x) are close in magnitude
+    double r = fl;
+    if (frac > 0.5 || (frac == 0.5 && std::fmod(fl, 2.0) != 0.0)) r = fl + 1.0;
+    r += 0.0;  // no "-0"
+
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 0);
+    if (ec != std::errc()) return QString::number(x, 'g', 17);
+    std::string_view digits(buf, static_cast<std::size_t>(end - buf));
+    QString out;
+    if (!digits.empty() && digits.front() == '-') {
+        out += QLatin1Char('-');
+        digits.remove_prefix(1);
+    }
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += QLatin1Char(digits[i]);
+    }
+    return out;
+}
+
+QString fmt_num(const std::variant<double, QString>& x) {
+    if (const double* d = std::get_if<double>(&x)) return fmt_num(*d);
+    return std::get<QString>(x);
+}
+
+std::vector<FinancialRecord> display_copy(const std::vector<FinancialRecord>& records) {
+    std::vector<FinancialRecord> out;
+    out.reserve(records.size());
+    for (const auto& rec : records) out.push_back({rec.metric, fmt_num(rec.value), rec.as_of});
+    return out;
+}
+
+void sort_for_display(std::vector<FinancialRecord>& records) {
+    // ISO dates order as text; QString compares by UTF-16 code, so "Z" < "a".
+    std::stable_sort(records.begin(), records.end(),
+                     [](const FinancialRecord& a, const FinancialRecord& b) {
+                         if (a.as_of != b.as_of) return a.as_of > b.as_of;
+                         return a.metric < b.metric;
+                     });
+}
+
+}  // namespace financials

@@ -1,0 +1,84 @@
+#pragma once
+// The stateless rules of the Financials tab: reading period-end labels, choosing
+// which statement columns to show, turning cells into records, the display text
+// of a value and the display order. No widgets here, so each rule can be checked
+// on its own.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "financials/financial_record.h"
+#include "market/types.h"
+
+namespace financials {
+
+// A period-end label read as a date. The calendar date is kept as written (time of
+// day and zone dropped); `instant` orders labels that carry a time or an offset.
+struct PeriodDate {
+    int year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    std::int64_t instant = 0;  // seconds since the epoch; UTC where the label gives an offset
+
+    QString iso_date() const;  // "2024-09-30"
+};
+
+// Accepts an ISO 8601 calendar date ("2024-09-30") or date-time, with "T" or a
+// space between date and time, optional seconds and fraction, and an optional
+// "Z" or numeric offset ("+05:30", "-0400", "+02"). Surrounding blanks are ignored.
+std::optional<PeriodDate> parse_period_label(std::string_view label);
+
+// As above; a label that is no date throws std::runtime_error naming the label.
+PeriodDate parse_period_label_or_throw(std::string_view label);
+
+// The calendar years of the labels that read as dates: distinct, newest first.
+std::vector<int> years_from_labels(const std::vector<std::string>& labels);
+
+// Calendar quarter (1..4) of a month (1..12).
+int calendar_quarter(unsigned month);
+
+// Exact texts of the Report and Frequency lists mapped to the client's statements:
+// anything but "Income Statement"/"Balance Sheet" is the cash-flow statement, and
+// anything but "Annual" is quarterly.
+market::StatementKind statement_kind(const QString& report);
+market::Frequency statement_frequency(const QString& freq);
+
+struct SelectedColumn {
+    std::size_t index = 0;  // position in the statement's columns
+    PeriodDate date;
+};
+
+// The columns to show, newest first: those whose date matches the Year text (when
+// not empty) and, for quarterly data with a Quarter other than "All", the calendar
+// quarter; the statement's first column when none matches. Annual data and single
+// quarters give one column, quarterly "All" up to four. Throws when the fallback
+// column's label is no date.
+std::vector<SelectedColumn> select_columns(const std::vector<std::string>& labels,
+                                           const QString& freq, const QString& year_str,
+                                           const QString& quarter);
+
+// One record per present cell of the given columns, column by column, rows in the
+// statement's order. Missing cells give no record; a text cell that reads as a
+// number becomes that number, any other text is kept as it is.
+std::vector<FinancialRecord> build_records(const market::StatementTable& table,
+                                           const std::vector<SelectedColumn>& columns);
+
+// Display text of a record value: whole number, half to even, "," grouping; empty
+// for NaN and infinities; text values as they are.
+QString fmt_num(double x);
+QString fmt_num(const std::variant<double, QString>& x);
+
+// The same records with each value replaced by its display text.
+std::vector<FinancialRecord> display_copy(const std::vector<FinancialRecord>& records);
+
+// Newest period first, then metric by character code (upper case before lower);
+// records equal in both keep their order.
+void sort_for_display(std::vector<FinancialRecord>& records);
+
+}  // namespace financials
