@@ -39,6 +39,15 @@ void drain_background() {
     QCoreApplication::sendPostedEvents();
 }
 
+// The application style under the stylesheet layer that style_ttk adds.
+QString base_style_name() {
+    const QString css = qApp->styleSheet();
+    qApp->setStyleSheet(QString());
+    const QString name = QApplication::style()->name();
+    qApp->setStyleSheet(css);
+    return name;
+}
+
 }  // namespace
 
 TEST(Shell, OpensAt1200x780AndCannotShrinkBelow1000x660) {
@@ -112,15 +121,15 @@ TEST(Shell, ErrorEndsTheBusyStateThenShowsTheMessage) {
 
 TEST(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
     QWidget root;
-    const QString before = QApplication::style()->name();
+    const QString before = base_style_name();
     style_ttk(&root, "NoSuchStyle");
-    EXPECT_EQ(QApplication::style()->name(), before);
+    EXPECT_EQ(base_style_name(), before);
     EXPECT_EQ(qApp->styleSheet(), app_stylesheet());
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), COLORS.bg);
     EXPECT_EQ(root.palette().color(QPalette::Window), COLORS.bg);
 
     style_ttk(&root);
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    EXPECT_EQ(base_style_name().toLower(), "fusion");
 }
 
 TEST(Theme, EveryPaletteColourReachesTheStylesheet) {
