@@ -121,7 +121,9 @@ TEST(Shell, ErrorEndsTheBusyStateThenShowsTheMessage) {
 
 TEST(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
     QWidget root;
+    QApplication::setStyle("Windows");  // anything but the usual base
     const QString before = base_style_name();
+    ASSERT_EQ(before.toLower(), "windows");
     style_ttk(&root, "NoSuchStyle");
     EXPECT_EQ(base_style_name(), before);
     EXPECT_EQ(qApp->styleSheet(), app_stylesheet());
