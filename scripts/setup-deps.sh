@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   clang-14 libclang-rt-14-dev
   fonts-inter fonts-dejavu-core
-  xvfb xauth imagemagick desktop-file-utils dpkg-dev file
+  xvfb xauth imagemagick desktop-file-utils dpkg-dev file python3
 )
 
 missing=()
