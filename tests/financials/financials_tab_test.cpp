@@ -1,0 +1,369 @@
+// The Financials tab as the user drives it: the Year and Quarter lists after
+// refreshes, and "Load Financials" with its table, status and failures.
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <charconv>
+#include <stdexcept>
+
+#include "tests/financials/window_support.h"
+
+namespace {
+
+using market::Frequency;
+using market::StatementKind;
+
+const std::vector<std::string> kAnnualLabels = {"2024-09-30", "2023-09-30", "2023-06-30",
+                                                "2022-09-30"};
+
+// Shortest round-trip text, without exponent for the magnitudes used here.
+QString num_text(double v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return QString::fromLatin1(buf, res.ptr - buf);
+}
+
+class FinancialsTab : public WindowTest {
+protected:
+    QStringList tree_rows() const {
+        QStringList rows;
+        for (int i = 0; i < app->fin_tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = app->fin_tree->topLevelItem(i);
+            rows << it->text(0) + " | " + it->text(1) + " | " + it->text(2);
+        }
+        return rows;
+    }
+    QStringList df_rows() const {
+        QStringList rows;
+        for (const auto& r : app->financials_df) {
+            const QString v = std::holds_alternative<double>(r.value)
+                                  ? num_text(std::get<double>(r.value))
+                                  : std::get<QString>(r.value);
+            rows << r.metric + " | " + v + " | " + r.as_of;
+        }
+        return rows;
+    }
+    std::string last_call() const {
+        const auto calls = market->calls();
+        return calls.empty() ? std::string() : calls.back();
+    }
+};
+
+// ---- the page at start ----
+
+TEST_F(FinancialsTab, StartsWithDefaultsAndQuarterListUsableThoughAnnual) {
+    EXPECT_EQ(app->sel_company_lbl->text(), QStringLiteral("—"));
+    EXPECT_EQ(values(app->report_cb),
+              (QStringList{"Income Statement", "Balance Sheet", "Cash Flow"}));
+    EXPECT_EQ(app->report_var.get(), QStringLiteral("Income Statement"));
+    EXPECT_EQ(app->freq_var.get(), QStringLiteral("Annual"));
+    EXPECT_EQ(app->year_cb->count(), 0);
+    EXPECT_EQ(app->year_var.get(), QString());
+    // Until the first refresh the Quarter list does not follow "Annual".
+    EXPECT_TRUE(app->quarter_cb->isEnabled());
+    EXPECT_EQ(app->quarter_var.get(), QStringLiteral("All"));
+    EXPECT_TRUE(app->load_fin_btn->isEnabled());
+    EXPECT_FALSE(app->save_fin_btn->isEnabled());
+    EXPECT_EQ(app->fin_tree->topLevelItemCount(), 0);
+    EXPECT_EQ(app->fin_tree->columnCount(), 3);
+    EXPECT_EQ(app->fin_tree->headerItem()->text(1), QStringLiteral("Value"));
+    // Widths are in characters: the Report list is the widest, Year and Quarter equal.
+    EXPECT_GT(app->report_cb->width(), app->freq_cb->width());
+    EXPECT_GT(app->freq_cb->width(), app->year_cb->width());
+    EXPECT_EQ(app->year_cb->width(), app->quarter_cb->width());
+    for (QWidget* w : std::initializer_list<QWidget*>{app->report_cb, app->freq_cb, app->year_cb,
+                                                      app->quarter_cb, app->load_fin_btn,
+                                                      app->save_fin_btn})
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+}
+
+// ---- the Year list ----
+
+TEST_F(FinancialsTab, YearsComeFromIncomeStatementWhateverTheReport) {
+    market->on_statement = [](const std::string&, StatementKind kind, Frequency) {
+        if (kind != StatementKind::Income) throw std::runtime_error("wrong statement");
+        return make_statement(kAnnualLabels);
+    };
+    app->ticker_var.set("AAPL");
+    for (const QString report : {"Income Statement", "Balance Sheet", "Cash Flow"}) {
+        SCOPED_TRACE(report.toStdString());
+        app->_set_year_options({});
+        app->report_var.set(report);
+        app->_refresh_year_quarter_options();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(last_call(), "statement AAPL income annual");
+        EXPECT_EQ(values(app->year_cb), (QStringList{"2024", "2023", "2022"}));
+        EXPECT_EQ(app->year_var.get(), QStringLiteral("2024"));
+        // The refresh makes the Quarter list follow "Annual".
+        EXPECT_FALSE(app->quarter_cb->isEnabled());
+    }
+    EXPECT_TRUE(dialogs->boxes.empty());
+}
+
+TEST_F(FinancialsTab, RefreshSendsTickerTrimmedInTheCaseTyped) {
+    market->on_statement = [](const std::string&, StatementKind, Frequency) {
+        return make_statement(kAnnualLabels);
+    };
+    app->ticker_var.set("  aapl ");
+    choose(app->freq_cb, "Quarterly");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(market->calls(), (std::vector<std::string>{"statement aapl income quarterly"}));
+}
+
+TEST_F(FinancialsTab, FailedRefreshEmptiesYearListSilently) {
+    const struct {
+        const char* name;
+        std::function<market::StatementTable()> answer;
+    } cases[] = {
+        {"service failure", []() -> market::StatementTable { throw std::runtime_error("HTTP 500"); }},
+        {"no statements", [] { return market::StatementTable{}; }},
+        {"no date columns", [] { return make_statement({"TTM"}); }},
+    };
+    app->ticker_var.set("XYZ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->_set_year_options({2020, 2019});
+        app->status_var.set("before");
+        market->on_statement = [answer = c.answer](const std::string&, StatementKind, Frequency) {
+            return answer();
+        };
+        app->_refresh_year_quarter_options();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(app->year_cb->count(), 0);
+        EXPECT_EQ(app->year_var.get(), QString());
+        EXPECT_EQ(app->status_var.get(), QStringLiteral("before"));
+    }
+    EXPECT_TRUE(dialogs->boxes.empty());
+}
+
+// ---- the Quarter list ----
+
+TEST_F(FinancialsTab, QuarterListFollowsFrequencyAndKeepsChosenQuarter) {
+    market->on_statement = [](const std::string&, StatementKind, Frequency f) {
+        return f == Frequency::Annual ? make_statement({"2024-09-30", "2023-09-30"})
+                                      : make_statement({"2024-12-31", "2024-09-30", "2023-12-31"});
+    };
+    app->ticker_var.set("AAPL");
+
+    choose(app->freq_cb, "Quarterly");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(app->quarter_cb->isEnabled());
+    EXPECT_EQ(values(app->quarter_cb), (QStringList{"All", "Q1", "Q2", "Q3", "Q4"}));
+    EXPECT_EQ(app->quarter_var.get(), QStringLiteral("All"));
+
+    choose(app->quarter_cb, "Q2");
+    choose(app->year_cb, "2023");
+    EXPECT_EQ(app->quarter_var.get(), QStringLiteral("Q2"));
+    EXPECT_TRUE(app->quarter_cb->isEnabled());
+
+    // Another refresh while still quarterly: the year jumps to the newest, the
+    // quarter stays.
+    choose(app->freq_cb, "Quarterly");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(app->year_var.get(), QStringLiteral("2024"));
+    EXPECT_EQ(app->quarter_var.get(), QStringLiteral("Q2"));
+
+    choose(app->freq_cb, "Annual");
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(app->quarter_cb->isEnabled());
+    EXPECT_EQ(app->quarter_var.get(), QStringLiteral("All"));
+}
+
+TEST_F(FinancialsTab, FrequencyChoiceWithEmptyTickerOnlyEmptiesYearValues) {
+    app->_set_year_options({2024, 2023});  // Annual: Quarter list now disabled with "All"
+    choose(app->year_cb, "2023");
+    ASSERT_FALSE(app->quarter_cb->isEnabled());
+
+    app->ticker_var.set("   ");
+    choose(app->freq_cb, "Quarterly");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(app->year_cb->count(), 0);
+    EXPECT_EQ(app->year_var.get(), QStringLiteral("2023"));  // kept, though no longer offered
+    EXPECT_FALSE(app->quarter_cb->isEnabled());
+    EXPECT_EQ(app->quarter_var.get(), QStringLiteral("All"));
+    EXPECT_EQ(market->count("statement"), 0);
+}
+
+TEST_F(FinancialsTab, OverlappingRefreshesLastToFinishWins) {
+    Latch annual_done, quarterly_done;
+    market->on_statement = [annual = annual_done.gate(), quarterly = quarterly_done.gate()](
+                               const std::string&, StatementKind, Frequency f) {
+        if (f == Frequency::Annual) {
+            annual.wait();
+            return make_statement({"2023-12-31", "2022-12-31"});
+        }
+        quarterly.wait();
+        return make_statement({"2025-03-31", "2024-12-31"});
+    };
+    app->ticker_var.set("AAPL");
+    choose(app->freq_cb, "Quarterly");  // first request
+    choose(app->freq_cb, "Annual");     // second request
+    ASSERT_TRUE(QTest::qWaitFor([&] { return market->count("statement") == 2; }, 10000));
+
+    annual_done.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->year_cb->count() == 2; }, 10000));
+    EXPECT_EQ(values(app->year_cb), (QStringList{"2023", "2022"}));
+
+    // The earlier request finishes last, so its years win.
+    quarterly_done.open();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(values(app->year_cb), (QStringList{"2025", "2024"}));
+    EXPECT_EQ(app->year_var.get(), QStringLiteral("2025"));
+    // The Quarter list follows the Frequency shown now, not the one requested.
+    EXPECT_FALSE(app->quarter_cb->isEnabled());
+}
+
+// ---- loading a statement ----
+
+market::StatementTable apple_income() {
+    return make_statement(
+        {"Total Revenue", "Net Income", "EBITDA", "Basic EPS"},
+        {"2024-09-30", "2023-09-30", "2022-09-30"},
+        {{391035000000.0, 383285000000.0, 394328000000.0},
+         {93736000000.0, 96995000000.0, 99803000000.0},
+         {134661000000.0, market::Cell{}, 130541000000.0},
+         {6.11, 6.165, 6.15}});
+}
+
+TEST_F(FinancialsTab, LoadShowsChosenYearSortedAndKeepsRecordOrder) {
+    market->on_statement = [](const std::string&, StatementKind, Frequency) {
+        return apple_income();
+    };
+    app->ticker_var.set(" aapl ");
+    app->_set_year_options({2024, 2023, 2022});
+    choose(app->year_cb, "2023");
+
+    app->on_load_financials();
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Loading Income Statement - Annual..."));
+    EXPECT_FALSE(app->load_fin_btn->isEnabled());
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(last_call(), "statement AAPL income annual");
+    // Statement row order, the missing EBITDA cell left out, values unrounded.
+    EXPECT_EQ(df_rows(), (QStringList{"Total Revenue | 383285000000 | 2023-09-30",
+                                      "Net Income | 96995000000 | 2023-09-30",
+                                      "Basic EPS | 6.165 | 2023-09-30"}));
+    EXPECT_EQ(tree_rows(), (QStringList{"Basic EPS | 6 | 2023-09-30",
+                                        "Net Income | 96,995,000,000 | 2023-09-30",
+                                        "Total Revenue | 383,285,000,000 | 2023-09-30"}));
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Loaded 3 financial rows."));
+    EXPECT_TRUE(app->save_fin_btn->isEnabled());
+    EXPECT_TRUE(app->load_fin_btn->isEnabled());
+    EXPECT_TRUE(dialogs->boxes.empty());
+}
+
+TEST_F(FinancialsTab, QuarterlyAllShowsNewestPeriodFirstWhileRecordsKeepStatementOrder) {
+    market->on_statement = [](const std::string&, StatementKind, Frequency) {
+        return make_statement({"Net Income", "EBIT", "cash"}, {"2024-06-30", "2024-09-30"},
+                              {{1.0, 2.0}, {3.0, 4.0}, {std::string("n/a"), 5.5}});
+    };
+    app->ticker_var.set("MSFT");
+    app->freq_var.set("Quarterly");
+    app->_refresh_quarter_options();
+    app->on_load_financials();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(df_rows(), (QStringList{"Net Income | 2 | 2024-09-30", "EBIT | 4 | 2024-09-30",
+                                      "cash | 5.5 | 2024-09-30", "Net Income | 1 | 2024-06-30",
+                                      "EBIT | 3 | 2024-06-30", "cash | n/a | 2024-06-30"}));
+    EXPECT_EQ(tree_rows(), (QStringList{"EBIT | 4 | 2024-09-30", "Net Income | 2 | 2024-09-30",
+                                        "cash | 6 | 2024-09-30", "EBIT | 3 | 2024-06-30",
+                                        "Net Income | 1 | 2024-06-30",
+                                        "cash | n/a | 2024-06-30"}));
+}
+
+TEST_F(FinancialsTab, ReportAndFrequencyChooseTheStatement) {
+    market->on_statement = [](const std::string&, StatementKind, Frequency) {
+        return make_statement({"2024-09-30"});
+    };
+    const struct {
+        const char* report;
+        const char* freq;
+        const char* call;
+    } cases[] = {
+        {"Income Statement", "Quarterly", "statement MSFT income quarterly"},
+        {"Balance Sheet", "Quarterly", "statement MSFT balance quarterly"},
+        {"Balance Sheet", "Annual", "statement MSFT balance annual"},
+        {"Cash Flow", "Annual", "statement MSFT cashflow annual"},
+    };
+    app->ticker_var.set("msft");
+    for (const auto& c : cases) {
+        app->report_var.set(c.report);
+        app->freq_var.set(c.freq);
+        app->on_load_financials();
+        EXPECT_EQ(app->status_var.get(),
+                  QStringLiteral("Loading %1 - %2...").arg(c.report, c.freq));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(last_call(), c.call);
+    }
+}
+
+TEST_F(FinancialsTab, EmptyTickerWarnsAndStartsNothing) {
+    app->ticker_var.set("  ");
+    app->on_load_financials();
+    ASSERT_EQ(dialogs->boxes.size(), 1u);
+    EXPECT_EQ(dialogs->boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Missing ticker"));
+    EXPECT_EQ(dialogs->boxes[0].text,
+              QStringLiteral("Please select a company/ticker first (Prices tab)."));
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Ready"));
+    EXPECT_TRUE(app->load_fin_btn->isEnabled());
+    EXPECT_EQ(background::in_flight().load(), 0);
+    EXPECT_EQ(market->count("statement"), 0);
+}
+
+TEST_F(FinancialsTab, FailedLoadReportsAndKeepsPreviousTable) {
+    market->on_statement = [](const std::string&, StatementKind, Frequency) {
+        return apple_income();
+    };
+    app->ticker_var.set("AAPL");
+    app->on_load_financials();
+    ASSERT_TRUE(settle());
+    const QStringList tree_before = tree_rows();
+    const QStringList df_before = df_rows();
+    ASSERT_FALSE(df_before.isEmpty());
+
+    const struct {
+        const char* name;
+        std::function<market::StatementTable()> answer;
+        const char* message;
+    } cases[] = {
+        {"empty statement", [] { return market::StatementTable{}; }, "No financials available."},
+        {"rows without columns",
+         [] { return make_statement({"Total Revenue"}, {}, {{}}); }, "No financials available."},
+        {"client failure",
+         []() -> market::StatementTable {
+             throw std::runtime_error("Yahoo Finance answered 404 Not Found for AAPL");
+         },
+         "Yahoo Finance answered 404 Not Found for AAPL"},
+        {"every shown cell missing",
+         [] {
+             return make_statement({"Total Revenue", "EBITDA"}, {"2024-09-30"},
+                                   {{market::kMissing}, {market::Cell{}}});
+         },
+         "No values reported for the selected period."},
+        {"first column no date",
+         [] { return make_statement({"TTM"}); },
+         "The statement's period \"TTM\" is not a date (expected YYYY-MM-DD)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->boxes.clear();
+        market->on_statement = [answer = c.answer](const std::string&, StatementKind, Frequency) {
+            return answer();
+        };
+        app->on_load_financials();
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(dialogs->boxes.size(), 1u);
+        EXPECT_EQ(dialogs->boxes[0].kind, QStringLiteral("error"));
+        EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Error"));
+        EXPECT_EQ(dialogs->boxes[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(app->status_var.get(), QStringLiteral("Error"));
+        EXPECT_EQ(tree_rows(), tree_before);
+        EXPECT_EQ(df_rows(), df_before);
+        EXPECT_TRUE(app->load_fin_btn->isEnabled());
+        EXPECT_TRUE(app->save_fin_btn->isEnabled());
+    }
+}
+
+}  // namespace
