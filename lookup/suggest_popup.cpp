@@ -52,6 +52,38 @@ public:
     }
 };
 
+// The pop-up's window. Shown without activation, it leaves the keyboard in the
+// Company field; but some platforms activate every window they map whatever
+// WA_ShowWithoutActivating says, so an activation the program did not ask for
+// is handed straight back to the main window, which still knows its focus field.
+class SuggestWindow final : public QWidget {
+public:
+    explicit SuggestWindow(QWidget* owner)
+        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+    // Down in the Company field, or a press on a row: the list is to get the keyboard.
+    void give_focus_to(QWidget* w) {
+        focus_wanted_ = true;
+        activateWindow();
+        w->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+            focus_wanted_ = false;
+        } else if (e->type() == QEvent::WindowActivate && !focus_wanted_ && parentWidget()) {
+            parentWidget()->activateWindow();
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    bool focus_wanted_ = false;
+};
+
 // Asks for eight rows; the pop-up overrides the size whenever it is shown.
 class SuggestList final : public QListWidget {
 public:
@@ -89,8 +121,7 @@ int lowest_selected_row(const QListWidget* list) {
 // The list lives in its own top-level window, which must be active for the list
 // to hold the keyboard focus.
 void focus_list(QWidget* win, QListWidget* list) {
-    win->activateWindow();
-    list->setFocus(Qt::OtherFocusReason);
+    if (auto* popup = dynamic_cast<SuggestWindow*>(win)) popup->give_focus_to(list);
 }
 
 }  // namespace
@@ -136,10 +167,8 @@ void FinanceApp::_show_suggestions_popup() {
     if (!suggest_win) {
         // Owned by the main window; a tool window that is shown without activation
         // keeps the keyboard in the Company field while the user types on.
-        suggest_win = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint |
-                                            Qt::WindowStaysOnTopHint);
+        suggest_win = new SuggestWindow(this);
         suggest_win->setObjectName(QStringLiteral("suggest_win"));
-        suggest_win->setAttribute(Qt::WA_ShowWithoutActivating);
         suggest_win->setStyleSheet(suggest_stylesheet());
 
         suggest_list = new SuggestList(suggest_win);
@@ -164,10 +193,15 @@ void FinanceApp::_show_suggestions_popup() {
             else if (is_key_press(ev, Qt::Key_Escape)) _hide_suggestions();
             return false;
         });
-        // Mouse events land on the viewport, not on the list itself.
+        // Mouse events land on the viewport, not on the list itself. A press on a
+        // row gives the list the keyboard, as a click into any list does.
         EventHook::install(suggest_list->viewport(), suggest_win, [this](QObject*, QEvent* ev) {
-            if (ev->type() == QEvent::MouseButtonDblClick &&
-                static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton)
+            if (ev->type() != QEvent::MouseButtonPress && ev->type() != QEvent::MouseButtonDblClick)
+                return false;
+            if (static_cast<QMouseEvent*>(ev)->button() != Qt::LeftButton) return false;
+            if (ev->type() == QEvent::MouseButtonPress)
+                focus_list(suggest_win, suggest_list);
+            else
                 _on_suggestion_pick();  // the row that the first click selected
             return false;
         });
@@ -186,7 +220,6 @@ void FinanceApp::_show_suggestions_popup() {
     suggest_win->setGeometry(field.x(), field.y() + company_entry->height(), company_entry->width(),
                              lookup::popup_height(static_cast<int>(search_results.size())));
     suggest_win->show();
-    suggest_win->raise();
 
     suggest_list->clearSelection();
     suggest_list->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
