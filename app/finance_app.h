@@ -116,6 +116,8 @@ public:
     std::vector<double> _hover_x;
     std::vector<double> _hover_y;
     bool _hover_has_time = false;
+    std::string _hover_tz;               // zone the read-out reads its dates in; empty: UTC
+    bool _hover_redraw_pending = false;  // an idle repaint of the crosshair layer is queued
 
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;
@@ -179,6 +181,7 @@ public:
     void _on_chart_hover(const QPointF& pixel, const QPoint& global_pos);
     void _hide_hover();
     void _reset_hover_visuals();
+    void _request_hover_redraw();
 
     // ---- Financials tab (financials/) ----
     void _build_financials_tab(QWidget* parent);

@@ -1,0 +1,124 @@
+#include "prices/price_format.h"
+
+#include <date/date.h>
+#include <date/tz.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace prices {
+
+namespace {
+
+// Inserts "," between groups of three digits of the integer part in `digits`
+// ("-1234567.89" gives "-1,234,567.89").
+QString group_thousands(const char* digits) {
+    QString out;
+    const char* p = digits;
+    if (*p == '-') out += QLatin1Char(*p++);
+    const char* int_end = p;
+    while (*int_end >= '0' && *int_end <= '9') ++int_end;
+    const auto int_len = int_end - p;
+    for (auto i = 0; i < int_len; ++i) {
+        if (i > 0 && (int_len - i) % 3 == 0) out += QLatin1Char(',');
+        out += QLatin1Char(p[i]);
+    }
+    out += QLatin1String(int_end);
+    return out;
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+}  // namespace
+
+QString format_price(double value) {
+    if (!std::isfinite(value)) return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", value);
+    // A tiny negative value rounds to "-0.00", which reads like a sign error.
+    if (std::strcmp(buf, "-0.00") == 0) return QStringLiteral("0.00");
+    return group_thousands(buf);
+}
+
+QString format_volume(double value) {
+    if (!std::isfinite(value)) return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(value));
+    if (std::strcmp(buf, "-0") == 0) return QStringLiteral("0");
+    return group_thousands(buf);
+}
+
+QString last_close_text(double last_close, const QString& currency) {
+    const QString value =
+        std::isfinite(last_close) ? format_price(last_close) : QStringLiteral("n/a");
+    return QStringLiteral("Last Close: %1 %2").arg(value, currency).trimmed();
+}
+
+ExchangeClock::ExchangeClock(const std::string& iana_name) {
+    if (iana_name.empty()) return;
+    try {
+        zone_ = date::locate_zone(iana_name);
+        name_ = iana_name;
+    } catch (const std::exception&) {
+        // An unknown name (or a system without a zone database) reads the stamps as UTC
+        // rather than failing a fetch whose prices are fine.
+        zone_ = nullptr;
+    }
+}
+
+std::int64_t ExchangeClock::local_seconds(std::int64_t utc_seconds) const {
+    if (!zone_) return utc_seconds;
+    const date::sys_seconds t{std::chrono::seconds{utc_seconds}};
+    return zone_->to_local(t).time_since_epoch().count();
+}
+
+bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const ExchangeClock& clock) {
+    return std::any_of(utc_seconds.begin(), utc_seconds.end(), [&](std::int64_t s) {
+        const std::int64_t local = clock.local_seconds(s);
+        const std::int64_t of_day = local - floor_div(local, 86400) * 86400;
+        return of_day >= 60;  // an hour or a minute; seconds alone do not count
+    });
+}
+
+QString format_bar_time(std::int64_t utc_seconds, const ExchangeClock& clock, bool with_time) {
+    const std::int64_t local = clock.local_seconds(utc_seconds);
+    const std::int64_t days = floor_div(local, 86400);
+    const std::int64_t of_day = local - days * 86400;
+    const date::year_month_day ymd{date::sys_days{date::days{days}}};
+    char buf[40];
+    if (with_time)
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d", int(ymd.year()),
+                      unsigned(ymd.month()), unsigned(ymd.day()), int(of_day / 3600),
+                      int(of_day % 3600 / 60));
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
+                      unsigned(ymd.day()));
+    return QString::fromLatin1(buf);
+}
+
+std::size_t nearest_bar(const std::vector<double>& xs, double x) {
+    const auto idx =
+        static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+    if (idx == 0) return 0;
+    if (idx == xs.size()) return xs.size() - 1;
+    return std::abs(xs[idx - 1] - x) <= std::abs(xs[idx] - x) ? idx - 1 : idx;
+}
+
+QPoint hover_label_pos(QSize area, QSize label, QPointF pointer) {
+    const int max_x = area.width() - label.width() - kHoverMargin;
+    const int max_y = area.height() - label.height() - kHoverMargin;
+    const int fx = static_cast<int>(std::floor(pointer.x()));
+    const int fy = static_cast<int>(std::floor(pointer.y()));
+    const int px = std::max(kHoverMargin, std::min(max_x, fx + kHoverOffset));
+    const int py = std::max(kHoverMargin, std::min(max_y, fy + kHoverOffset));
+    return {px, py};
+}
+
+}  // namespace prices

@@ -1,0 +1,67 @@
+#pragma once
+// The stateless pieces of the Prices tab: number and time-stamp text, the nearest
+// bar under the pointer and where the hover label goes. No widgets, so the tests
+// reach them directly.
+
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace date {
+class time_zone;
+}
+
+namespace prices {
+
+// "1,234.50": two decimals, thousands grouped with ","; empty for a missing value.
+QString format_price(double value);
+
+// "2,500,000": the whole part, grouped with ","; empty for a missing value.
+QString format_volume(double value);
+
+// "Last Close: 1,234.50 USD", or without the currency when none is known. A missing
+// close reads "n/a", since the service sometimes ends a series on an empty bar.
+QString last_close_text(double last_close, const QString& currency);
+
+// Reads UTC epoch seconds on the wall clock of an exchange. An empty or unknown
+// zone name falls back to UTC, which is how the service's unnamed stamps are meant.
+class ExchangeClock {
+public:
+    explicit ExchangeClock(const std::string& iana_name);
+
+    // The zone actually in use: the IANA name, or empty for the UTC fallback.
+    const std::string& zone_name() const { return name_; }
+
+    // Seconds since 1970-01-01 00:00 of the local wall clock at `utc_seconds`.
+    std::int64_t local_seconds(std::int64_t utc_seconds) const;
+
+private:
+    const date::time_zone* zone_ = nullptr;
+    std::string name_;
+};
+
+// Whether any bar has a local hour or minute other than zero (seconds do not count).
+// One answer for the whole series: the table and the read-out show every bar alike.
+bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const ExchangeClock& clock);
+
+// "%Y-%m-%d %H:%M" with a time of day, "%Y-%m-%d" without.
+QString format_bar_time(std::int64_t utc_seconds, const ExchangeClock& clock, bool with_time);
+
+// Index of the bar nearest to `x` in ascending `xs` (which must not be empty); a tie
+// goes to the earlier bar, and a pointer beyond either end takes the end bar.
+std::size_t nearest_bar(const std::vector<double>& xs, double x);
+
+// Top-left corner of the hover label inside an area of `area` pixels: 14 px right of
+// and below the pointer, kept 16 px inside the right and bottom edges, and never
+// closer than 16 px to the left and top ones (those win when the area is too small).
+QPoint hover_label_pos(QSize area, QSize label, QPointF pointer);
+
+inline constexpr int kHoverMargin = 16;
+inline constexpr int kHoverOffset = 14;
+
+}  // namespace prices

@@ -1,0 +1,208 @@
+// The chart and its hover read-out, driven by real pointer events on the canvas.
+
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "prices/qcustomplot_include.h"
+#include "tests/prices/price_window.h"
+
+namespace prices_test {
+namespace {
+
+class PriceChartTest : public PriceWindowTest {
+protected:
+    void SetUp() override {
+        PriceWindowTest::SetUp();
+        QObject::connect(app->canvas, &QCustomPlot::afterReplot, [this] { ++full_replots; });
+    }
+
+    QCPAxis* x_axis() const { return app->ax->axis(QCPAxis::atBottom); }
+    QCPAxis* y_axis() const { return app->ax->axis(QCPAxis::atLeft); }
+    QString title() const {
+        return qobject_cast<QCPTextElement*>(app->canvas->plotLayout()->element(0, 0))->text();
+    }
+
+    void move_to(QPointF pos) {
+        QMouseEvent ev(QEvent::MouseMove, pos, app->canvas->mapToGlobal(pos), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(app->canvas, &ev);
+    }
+    void leave() {
+        QEvent ev(QEvent::Leave);
+        QCoreApplication::sendEvent(app->canvas, &ev);
+    }
+    // The pixel of bar `i`, at the plot's vertical middle.
+    QPointF over_bar(std::size_t i, double dx_seconds = 0) const {
+        return {x_axis()->coordToPixel(app->_hover_x[i] + dx_seconds),
+                double(app->ax->rect().center().y())};
+    }
+    bool read_out_shown() const {
+        return app->hover_float->isVisible() || app->cross_vline->visible() ||
+               app->cross_hline->visible();
+    }
+
+    int full_replots = 0;
+};
+
+TEST_F(PriceChartTest, EmptyChartBeforeTheFirstFetchShowsNoReadOut) {
+    EXPECT_EQ(title(), QStringLiteral("Price"));
+    EXPECT_EQ(x_axis()->label(), QStringLiteral("Date"));
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
+    EXPECT_EQ(app->canvas->graphCount(), 0);
+    move_to(app->ax->rect().center());
+    EXPECT_FALSE(read_out_shown());
+    EXPECT_TRUE(app->hover_float->text().isEmpty());
+}
+
+TEST_F(PriceChartTest, FetchDrawsTheCloseLineAndPreparesHoverData) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_EQ(title(), QStringLiteral("XYZ Close Price"));
+    EXPECT_EQ(x_axis()->label(), QStringLiteral("Date/Time"));
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
+    ASSERT_EQ(app->canvas->graphCount(), 1);
+    EXPECT_EQ(app->canvas->graph(0)->dataCount(), 30);
+    EXPECT_EQ(app->canvas->graph(0)->pen().color(), COLORS.accent);
+    ASSERT_EQ(app->_hover_x.size(), 30u);
+    ASSERT_EQ(app->_hover_y.size(), 30u);
+    EXPECT_EQ(app->_hover_x.front(), double(app->df_price.date.front()));
+    EXPECT_EQ(app->_hover_y.back(), 129.0);
+    EXPECT_FALSE(app->_hover_has_time);
+    // The ranges follow the line; the hidden crosshair at 0 never widened them.
+    EXPECT_GT(x_axis()->range().lower, 1.7e9);
+    EXPECT_GT(y_axis()->range().lower, 90.0);
+    EXPECT_FALSE(read_out_shown());
+}
+
+TEST_F(PriceChartTest, HoverMarksTheNearestBarWithoutAFullReplot) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    const int replots_after_fetch = full_replots;
+
+    // Halfway between bars 10 and 11 (12 hours after bar 10) takes the earlier one.
+    move_to(over_bar(10, 43200));
+    EXPECT_TRUE(app->hover_float->isVisible());
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-12  |  110.00"));
+    EXPECT_TRUE(app->cross_vline->visible());
+    EXPECT_TRUE(app->cross_hline->visible());
+    EXPECT_EQ(app->cross_vline->point1->key(), app->_hover_x[10]);
+    EXPECT_EQ(app->cross_hline->point1->value(), 110.0);
+
+    move_to(over_bar(11, 1));  // just past a bar's time
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-13  |  111.00"));
+    move_to(over_bar(29));  // exact hit on the last bar
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-31  |  129.00"));
+
+    // The label stays inside the chart area with its 16 px margins.
+    const QRect label = app->hover_float->geometry();
+    EXPECT_GE(label.left(), 16);
+    EXPECT_GE(label.top(), 16);
+    EXPECT_LE(label.right() + 1, app->plot_frame->width() - 16);
+    EXPECT_LE(label.bottom() + 1, app->plot_frame->height() - 16);
+
+    // The crosshair layer alone is repainted, after the burst, never the whole figure.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(full_replots, replots_after_fetch);
+    EXPECT_FALSE(app->_hover_redraw_pending);
+}
+
+TEST_F(PriceChartTest, LabelFollowsThePointerAndHoldsAtTheRightEdge) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    const QPoint canvas_in_frame = app->canvas->mapTo(app->plot_frame, QPoint(0, 0));
+
+    const QPointF middle = over_bar(15);
+    move_to(middle);
+    EXPECT_EQ(app->hover_float->pos(),
+              (middle.toPoint() + canvas_in_frame + QPoint(14, 14)));
+
+    move_to(over_bar(29));  // the last bar sits at the plot's right end
+    EXPECT_EQ(app->hover_float->x(),
+              app->plot_frame->width() - app->hover_float->width() - 16);
+}
+
+TEST_F(PriceChartTest, IntradayLabelShowsTheTime) {
+    market::PriceTable t;
+    t.time_zone = "America/New_York";
+    t.date = {1709269200, 1709321400};  // 2024-03-01 00:00 and 14:30 in New York
+    t.close = std::vector<double>{1000.0, 1234.5};
+    serve(t);
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_TRUE(app->_hover_has_time);
+    move_to(over_bar(1));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-03-01 14:30  |  1,234.50"));
+    move_to(over_bar(0));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-03-01 00:00  |  1,000.00"));
+}
+
+TEST_F(PriceChartTest, BarWithoutACloseShowsNaAndNoLevelLine) {
+    market::PriceTable t = daily_prices(3);
+    (*t.close)[1] = market::kMissing;
+    serve(t);
+    fetch(QStringLiteral("XYZ"));
+    move_to(over_bar(1));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-03  |  n/a"));
+    EXPECT_TRUE(app->cross_vline->visible());
+    EXPECT_FALSE(app->cross_hline->visible());
+}
+
+TEST_F(PriceChartTest, ReadOutHidesOffThePlotAndWhenThePointerLeaves) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    const QRect plot = app->ax->rect();
+
+    move_to(over_bar(5));
+    ASSERT_TRUE(read_out_shown());
+    move_to(QPointF(plot.center().x(), plot.top() - 5));  // onto the title
+    EXPECT_FALSE(read_out_shown());
+    move_to(over_bar(5));  // back over the plot
+    EXPECT_TRUE(read_out_shown());
+    move_to(QPointF(plot.left() - 10, plot.center().y()));  // onto the tick labels
+    EXPECT_FALSE(read_out_shown());
+
+    move_to(over_bar(5));
+    leave();
+    EXPECT_FALSE(read_out_shown());
+}
+
+TEST_F(PriceChartTest, ClearEmptiesTheChartAndTheReadOut) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    move_to(over_bar(3));
+    ASSERT_TRUE(read_out_shown());
+
+    app->clear_btn->click();
+    EXPECT_FALSE(read_out_shown());
+    EXPECT_EQ(app->canvas->graphCount(), 0);
+    EXPECT_EQ(title(), QStringLiteral("Price"));
+    EXPECT_EQ(x_axis()->label(), QStringLiteral("Date"));
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
+    // The crosshair lines survive the reset, hidden.
+    EXPECT_TRUE(app->canvas->hasItem(app->cross_vline));
+    EXPECT_TRUE(app->canvas->hasItem(app->cross_hline));
+
+    move_to(app->ax->rect().center());
+    EXPECT_FALSE(read_out_shown());
+}
+
+TEST_F(PriceChartTest, SecondFetchShowsOnlyTheNewSeries) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("AAA"));
+    move_to(over_bar(3));
+
+    market::PriceTable second = daily_prices(10);
+    for (double& c : *second.close) c += 1000;
+    serve(second);
+    fetch(QStringLiteral("BBB"));
+    EXPECT_FALSE(read_out_shown());  // hidden after a redraw until the next motion
+    EXPECT_EQ(title(), QStringLiteral("BBB Close Price"));
+    EXPECT_EQ(app->canvas->graphCount(), 1);
+    EXPECT_TRUE(app->canvas->hasItem(app->cross_vline));
+
+    move_to(over_bar(9));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-11  |  1,109.00"));
+    EXPECT_EQ(app->cross_hline->point1->value(), 1109.0);
+}
+
+}  // namespace
+}  // namespace prices_test
