@@ -175,18 +175,29 @@ QString financials_file_name(const QString& fetched_ticker, const QString& ticke
 }
 
 QString write_file_atomically(const QString& path, const QByteArray& data) {
-    // QSaveFile writes a temporary file beside the target and renames it over the
-    // target only once everything is on disk; on any failure the old file stays.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const auto failure = [&path](const QString& reason) {
         return QStringLiteral("Could not write %1: %2").arg(path, reason);
+    };
+    // QSaveFile writes a temporary file beside the target and renames it over the
+    // target only in commit(); on any failure the old file stays. Unbuffered, so
+    // that a short write (full disk) is seen here: with Qt's write buffer, a short
+    // final flush inside commit() can go unreported and a truncated file replace
+    // the old one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failure(file.errorString());
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            // The write after a short one carries the system's reason.
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return failure(reason);
+        }
+        done += n;
     }
-    if (!file.commit())
-        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    if (!file.commit()) return failure(file.errorString());
     return {};
 }
 
