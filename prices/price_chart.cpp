@@ -128,8 +128,9 @@ void FinanceApp::_build_chart(QWidget* parent) {
     hover_float = new QLabel(parent);
     hover_float->setObjectName(QStringLiteral("hover_float"));
     hover_float->setStyleSheet(QStringLiteral("QLabel#hover_float { background-color: %1; color: %2;"
-                                              " border: 1px solid %2; padding: 1px 3px; }")
-                                   .arg(COLORS.panel.name(), COLORS.text.name()));
+                                              " border: 1px solid %3; padding: 1px 3px; }")
+                                   .arg(COLORS.panel.name(), COLORS.text.name(),
+                                        COLORS.border.name()));
     hover_float->setFocusPolicy(Qt::NoFocus);
     // The label may come to lie under the pointer near the edges; it must not steal
     // the motion (and a leave event) from the chart below it.

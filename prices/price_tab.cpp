@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -22,6 +23,7 @@
 
 #include "app/background.h"
 #include "app/constants.h"
+#include "app/event_hook.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
 #include "prices/price_format.h"
@@ -82,6 +84,17 @@ void set_list_width(QComboBox* c, int chars) {
     opt.editable = false;
     const QSize text(char_px(c, chars), c->fontMetrics().height());
     c->setFixedWidth(c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width());
+}
+
+// Columns keep their given widths; when the table is wider than their sum, every
+// column takes an equal share of the slack instead of one column taking it all.
+void fit_columns(QTreeWidget* tree, int available) {
+    int base = 0;
+    for (const auto& c : kColumns) base += c.width;
+    const int extra = std::max(0, available - base);
+    for (int c = 0; c < kColumnCount; ++c)
+        tree->setColumnWidth(c, kColumns[c].width + extra * (c + 1) / kColumnCount -
+                                    extra * c / kColumnCount);
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -263,8 +276,14 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     price_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     price_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     price_tree->header()->setSectionsMovable(false);
-    price_tree->header()->setStretchLastSection(true);
-    for (int c = 0; c < kColumnCount; ++c) price_tree->setColumnWidth(c, kColumns[c].width);
+    price_tree->header()->setStretchLastSection(false);
+    price_tree->header()->setDefaultAlignment(Qt::AlignCenter);
+    fit_columns(price_tree, 0);
+    EventHook::install(price_tree, this, [tree = price_tree](QObject*, QEvent* e) {
+        if (e->type() == QEvent::Resize)
+            fit_columns(tree, static_cast<QResizeEvent*>(e)->size().width() - 2 * tree->frameWidth());
+        return false;
+    });
     price_tree->ensurePolished();
     price_tree->header()->ensurePolished();
     price_tree->setFixedHeight(price_tree->header()->sizeHint().height() + kTableRows * kRowHeight +

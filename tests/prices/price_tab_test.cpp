@@ -45,10 +45,14 @@ TEST_F(PriceWindowTest, StartsEmptyWithTheDefaultChoices) {
     EXPECT_FALSE(app->price_tree->rootIsDecorated());
 
     const QStringList headings = {"Date", "Open", "High", "Low", "Close", "Volume"};
-    const int widths[] = {170, 100, 100, 100, 110};  // the last column takes what is left
     for (int c = 0; c < headings.size(); ++c)
         EXPECT_EQ(app->price_tree->headerItem()->text(c), headings[c]);
-    for (int c = 0; c < 5; ++c) EXPECT_EQ(app->price_tree->columnWidth(c), widths[c]) << c;
+    // The window is wider than the columns' 720 px: each column gets an equal share
+    // of the slack on top of its own width.
+    const int widths[] = {170, 100, 100, 100, 110, 140};
+    const int slack = app->price_tree->columnWidth(0) - widths[0];
+    EXPECT_GT(slack, 0);
+    for (int c = 1; c < 6; ++c) EXPECT_NEAR(app->price_tree->columnWidth(c) - widths[c], slack, 1) << c;
 
     // Tab order follows the row of controls, then the table.
     QWidget* order[] = {app->company_entry, app->ticker_entry, app->period_cb, app->interval_cb,
