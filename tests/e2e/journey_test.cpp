@@ -1,0 +1,227 @@
+// End-to-end journeys: the real window, driven by key and mouse events, through the
+// real client against the loopback fake service.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <qcustomplot.h>
+
+#include "app/background.h"
+#include "app/finance_app.h"
+#include "tests/support/fake_yahoo.h"
+#include "tests/support/recording_dialogs.h"
+
+namespace {
+
+// Splits RFC 4180 text into records of fields.
+std::vector<QStringList> read_csv(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
+            else if (c == '"') quoted = false;
+            else field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field, field.clear();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            row << field, field.clear();
+            rows.push_back(row), row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) rows.push_back(row << field);
+    return rows;
+}
+
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_aapl_scenario(fake);
+        market::YahooSettings s = fake.settings();
+        s.total_timeout = std::chrono::seconds(2);  // keeps the stalled-answer case short
+        app = std::make_unique<FinanceApp>(market::make_yahoo_client(s),
+                                           std::make_unique<RecordingDialogs>(log));
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    }
+    void TearDown() override {
+        app.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(background::in_flight().load(), 0, 15000);
+    }
+
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    void fetch_and_wait() {
+        click(app->fetch_btn);
+        QTRY_VERIFY_WITH_TIMEOUT(app->fetch_btn->isEnabled(), 15000);
+    }
+    QString last_box() const { return log->boxes.empty() ? QString() : log->boxes.back().text; }
+
+    FakeYahoo fake;
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::unique_ptr<FinanceApp> app;
+    QTemporaryDir dir;
+};
+
+TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
+    // Type a company name; the pop-up appears under the field while typing goes on.
+    app->company_entry->setFocus();
+    QTest::keyClicks(app->company_entry, "apple");
+    QTRY_VERIFY_WITH_TIMEOUT(app->_suggest_visible(), 10000);
+    EXPECT_EQ(QApplication::focusWidget(), app->company_entry);
+    ASSERT_GT(app->suggest_list->count(), 0);
+
+    // Down moves into the list, Return picks the selected hit.
+    QTest::keyClick(app->company_entry, Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(app->suggest_list));
+    QTest::keyClick(app->suggest_list, Qt::Key_Return);
+    EXPECT_FALSE(app->_suggest_visible());
+    EXPECT_EQ(app->ticker_var.get(), "AAPL");
+    const QString picked_name = app->company_var.get();
+    EXPECT_FALSE(picked_name.isEmpty());
+
+    // Fetch through the real client.
+    fetch_and_wait();
+    ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
+    const std::size_t bars = app->df_price.size();
+    ASSERT_GT(bars, 0u);
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched %1 price rows.").arg(bars));
+    EXPECT_TRUE(app->name_lbl->text().endsWith("(AAPL)"));
+    EXPECT_TRUE(app->price_lbl->text().startsWith("Last Close: "));
+    EXPECT_EQ(app->price_tree->topLevelItemCount(), int(std::min<std::size_t>(bars, 100)));
+
+    // Hover the middle of the plot: crosshair and read-out follow.
+    const QPoint mid = app->ax->rect().center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(mid), QPointF(app->canvas->mapToGlobal(mid)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->canvas, &move);
+    EXPECT_TRUE(app->hover_float->isVisible());
+    EXPECT_TRUE(app->hover_float->text().contains("  |  "));
+    EXPECT_TRUE(app->cross_vline->visible());
+
+    // Save the whole history.
+    const QString prices_csv = dir.filePath("prices.csv");
+    log->save_answers << prices_csv;
+    click(app->save_btn);
+    ASSERT_EQ(log->save_requests.size(), 1u);
+    EXPECT_EQ(log->save_requests[0].suggested_name, "AAPL_6mo_1d.csv");
+    EXPECT_EQ(app->status_var.get(), "Saved CSV to " + prices_csv);
+    const auto price_rows = read_csv(prices_csv);
+    ASSERT_EQ(price_rows.size(), bars + 1);
+    EXPECT_EQ(price_rows[0], (QStringList{"date", "open", "high", "low", "close", "volume"}));
+    EXPECT_EQ(price_rows.back()[4].toDouble(), (*app->df_price.close)[bars - 1]);
+
+    // Financials: the Year list has filled from the income statement.
+    QTabBar* tabs = app->notebook->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(app->notebook->currentIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(app->year_cb->count() > 0, 10000);
+    EXPECT_EQ(app->sel_company_lbl->text(), app->name_lbl->text());
+
+    click(app->load_fin_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(app->load_fin_btn->isEnabled(), 15000);
+    ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
+    const std::size_t annual = app->financials_df.size();
+    ASSERT_GT(annual, 0u);
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Loaded %1 financial rows.").arg(annual));
+    const QString year = app->year_var.get();
+    for (const FinancialRecord& r : app->financials_df) EXPECT_TRUE(r.as_of.startsWith(year));
+
+    // Quarterly, chosen with the keyboard: the year list refreshes, the quarter list opens.
+    app->freq_cb->setFocus();
+    QTest::keyClick(app->freq_cb, Qt::Key_Down);
+    EXPECT_EQ(app->freq_var.get(), "Quarterly");
+    QTRY_VERIFY_WITH_TIMEOUT(app->quarter_cb->isEnabled() && app->year_cb->count() > 0, 10000);
+    click(app->load_fin_btn);
+    QTRY_VERIFY_WITH_TIMEOUT(app->load_fin_btn->isEnabled(), 15000);
+    ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
+    EXPECT_GT(app->fin_tree->topLevelItemCount(), 0);
+
+    const QString fin_csv = dir.filePath("fin.csv");
+    log->save_answers << fin_csv;
+    click(app->save_fin_btn);
+    EXPECT_EQ(app->status_var.get(), "Saved financials CSV to " + fin_csv);
+    const auto fin_rows = read_csv(fin_csv);
+    ASSERT_EQ(fin_rows.size(), app->financials_df.size() + 1);
+    EXPECT_EQ(fin_rows[0], (QStringList{"metric", "value", "as_of"}));
+    for (std::size_t i = 0; i < app->financials_df.size(); ++i) {
+        const FinancialRecord& r = app->financials_df[i];
+        EXPECT_EQ(fin_rows[i + 1][0], r.metric);
+        EXPECT_EQ(fin_rows[i + 1][2], r.as_of);
+        if (const double* v = std::get_if<double>(&r.value))
+            EXPECT_EQ(fin_rows[i + 1][1].toDouble(), *v);
+    }
+}
+
+TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
+    app->ticker_var.set("aapl");
+    fetch_and_wait();
+    ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
+    const std::size_t bars = app->df_price.size();
+    const int rows = app->price_tree->topLevelItemCount();
+    const QString name = app->name_lbl->text();
+
+    struct Fault {
+        const char* name;
+        FakeResponse answer;
+        const char* message_part;  // what the user must read in the error box
+    };
+    const Fault faults[] = {
+        {"rate limited", FakeResponse::text("Edge: Too Many Requests", 429), "429"},
+        {"stalled answer", FakeResponse::stall(std::chrono::seconds(4)), "time"},
+        {"not JSON", FakeResponse::text("<html>Will be right back</html>"), "JSON"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        fake.serve("/v8/finance/chart/AAPL", f.answer);
+        log->boxes.clear();
+        fetch_and_wait();
+        ASSERT_EQ(log->boxes.size(), 1u);
+        EXPECT_EQ(log->boxes[0].title, "Error");
+        EXPECT_TRUE(log->boxes[0].text.contains(f.message_part, Qt::CaseInsensitive))
+            << log->boxes[0].text.toStdString();
+        EXPECT_EQ(app->status_var.get(), "Error");
+        EXPECT_EQ(app->df_price.size(), bars);
+        EXPECT_EQ(app->price_tree->topLevelItemCount(), rows);
+        EXPECT_EQ(app->name_lbl->text(), name);
+    }
+
+    // An expired crumb: the client renews cookie and crumb once and the fetch succeeds.
+    install_aapl_scenario(fake);
+    int summary_calls = 0;
+    fake.get("/v10/finance/quoteSummary/AAPL", [&summary_calls](const FakeRequest& r) {
+        if (++summary_calls == 1 || r.param("crumb") != "fakeCrumb01")
+            return FakeResponse::json(
+                R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Crumb"}}})",
+                401);
+        return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
+    });
+    log->boxes.clear();
+    fetch_and_wait();
+    EXPECT_TRUE(log->boxes.empty()) << last_box().toStdString();
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched %1 price rows.").arg(bars));
+    EXPECT_GE(summary_calls, 2);
+}
+
+}  // namespace
