@@ -1,24 +1,544 @@
-// Placeholder until the real client lands.
-#include <stdexcept>
+// The Yahoo Finance client: requests, the cookie/crumb session, and the operations of
+// MarketData. The JSON of each endpoint is read in its own file (chart.cpp, ...).
 
-#include "market/market_data.h"
+#include "market/yahoo_client.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <regex>
+
+#include <fmt/format.h>
+
+#include "market/errors.h"
+#include "market/http.h"
+#include "market/readers.h"
 
 namespace market {
 namespace {
-class Unavailable final : public MarketData {
-public:
-    Value search(const std::string&) override { throw std::runtime_error("not available"); }
-    std::vector<SearchResult> direct_search(const std::string&, int) override { return {}; }
-    PriceTable history(const std::string&, const std::string&, const std::string&) override {
-        throw std::runtime_error("not available");
+
+using namespace std::chrono;
+
+// Statements reach back at most four years or five quarters whatever the start; this
+// start is safely before any of them.
+constexpr std::int64_t kStatementsSince = 1483142400;  // 2016-12-31
+// The service refuses more than 100 years of daily bars; "max" asks for 99.
+constexpr std::int64_t kMaxHistorySeconds = 3122064000;
+constexpr std::size_t kKeysPerRequest = 60;
+constexpr const char* kHtmlAccept = "Accept: text/html,application/xhtml+xml,application/xml";
+
+std::int64_t now_seconds() {
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string status_phrase(long status) {
+    switch (status) {
+        case 400: return "400 Bad Request";
+        case 401: return "401 Unauthorized";
+        case 403: return "403 Forbidden";
+        case 404: return "404 Not Found";
+        case 422: return "422 Unprocessable Entity";
+        case 500: return "500 Internal Server Error";
+        case 502: return "502 Bad Gateway";
+        case 503: return "503 Service Unavailable";
+        case 504: return "504 Gateway Timeout";
+        default: return fmt::format("HTTP {}", status);
     }
-    std::map<std::string, std::string> info(const std::string&) override {
-        throw std::runtime_error("not available");
+}
+
+MarketError rate_limited() {
+    return MarketError(ErrorKind::RateLimited,
+                       "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again",
+                       429);
+}
+
+// Turns a non-2xx answer into the error a person can act on: the service's own
+// description when the body carries one, else the status.
+void expect_ok(const HttpResponse& r, const std::string& what) {
+    if (r.status >= 200 && r.status < 300) return;
+    if (r.status == 429) throw rate_limited();
+    const std::string description = service_error_description(r.body);
+    if (!description.empty())
+        throw MarketError(ErrorKind::Service, description, static_cast<int>(r.status));
+    throw MarketError(ErrorKind::Http,
+                      fmt::format("Yahoo Finance answered {} to {}{}", status_phrase(r.status), what,
+                                  r.status >= 500 ? "; try again later" : ""),
+                      static_cast<int>(r.status));
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string html_unescape(std::string s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            const auto end = s.find(';', i);
+            if (end != std::string::npos && end - i <= 8) {
+                const std::string entity = s.substr(i + 1, end - i - 1);
+                long code = -1;
+                if (entity.size() > 2 && entity[0] == '#' && (entity[1] == 'x' || entity[1] == 'X'))
+                    code = std::strtol(entity.c_str() + 2, nullptr, 16);
+                else if (entity.size() > 1 && entity[0] == '#')
+                    code = std::strtol(entity.c_str() + 1, nullptr, 10);
+                else if (entity == "amp") code = '&';
+                else if (entity == "quot") code = '"';
+                else if (entity == "lt") code = '<';
+                else if (entity == "gt") code = '>';
+                else if (entity == "apos") code = '\'';
+                if (code > 0 && code < 0x80) {
+                    out += static_cast<char>(code);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += s[i];
     }
-    StatementTable statement(const std::string&, StatementKind, Frequency) override {
-        throw std::runtime_error("not available");
+    return out;
+}
+
+// The hidden inputs of the consent form, in page order.
+std::vector<std::pair<std::string, std::string>> consent_form_fields(const std::string& html) {
+    static const std::regex name(R"re(\bname\s*=\s*"([^"]*)")re", std::regex::icase);
+    static const std::regex value(R"re(\bvalue\s*=\s*"([^"]*)")re", std::regex::icase);
+    std::vector<std::pair<std::string, std::string>> fields;
+    const std::string page = lower(html);
+    for (auto at = page.find("<input"); at != std::string::npos; at = page.find("<input", at + 6)) {
+        const auto end = page.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string tag = html.substr(at, end - at + 1);
+        if (page.substr(at, end - at).find("hidden") == std::string::npos) continue;
+        std::smatch n, v;
+        if (!std::regex_search(tag, n, name)) continue;
+        std::regex_search(tag, v, value);
+        fields.emplace_back(html_unescape(n[1]), v.empty() ? std::string{} : html_unescape(v[1]));
+    }
+    return fields;
+}
+
+std::string trim(std::string s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+bool same_interval(std::string a, std::string b) {
+    if (a == "60m") a = "1h";
+    if (b == "60m") b = "1h";
+    return a == b;
+}
+
+// Start of the span of a range code, counted back from `now`.
+std::int64_t range_start(const std::string& range, std::int64_t now) {
+    constexpr std::int64_t day = 86400;
+    if (range == "1d") return now - day;
+    if (range == "5d") return now - 5 * day;
+    if (range == "1mo") return now - 31 * day;
+    if (range == "3mo") return now - 92 * day;
+    if (range == "6mo") return now - 183 * day;
+    if (range == "1y") return now - 366 * day;
+    if (range == "2y") return now - 731 * day;
+    if (range == "5y") return now - 1827 * day;
+    if (range == "10y") return now - 3653 * day;
+    if (range == "ytd") {
+        std::time_t t = static_cast<std::time_t>(now);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        tm.tm_mon = 0;
+        tm.tm_mday = 1;
+        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+        return static_cast<std::int64_t>(timegm(&tm));
+    }
+    return now - kMaxHistorySeconds;
+}
+
+const char* statement_label(StatementKind kind) {
+    switch (kind) {
+        case StatementKind::Income: return "income statement";
+        case StatementKind::Balance: return "balance sheet";
+        case StatementKind::CashFlow: return "cash-flow statement";
+    }
+    return "statement";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- Impl
+
+struct YahooClient::Impl {
+    explicit Impl(YahooSettings s) : settings(std::move(s)), http(settings) {}
+
+    YahooSettings settings;
+    HttpTransport http;
+
+    std::mutex session_mutex;  // held while a session is being set up
+    std::string crumb;         // empty until fetched
+
+    HttpRequest api(std::string url) const {
+        HttpRequest r;
+        r.url = std::move(url);
+        r.user_agent = settings.user_agent;
+        r.headers = {"Accept: application/json,text/plain,*/*", "Accept-Language: en-US,en;q=0.9"};
+        return r;
+    }
+
+    bool allowed_redirect(const std::string& url) const {
+        if (url.rfind("https://", 0) != 0) return false;
+        const std::string host = url_authority(url);
+        auto same = [&](const std::string& base) { return url_authority(base) == host; };
+        return same(settings.finance_host) || same(settings.cookie_host) ||
+               same(settings.crumb_host) ||
+               std::any_of(settings.consent_hosts.begin(), settings.consent_hosts.end(), same);
+    }
+
+    // Visits a page the way a browser would, following its redirects by hand so that
+    // every hop's cookies are kept and the hops stay within the service's own hosts;
+    // when the consent form appears, agrees to it. Returns the number of hops.
+    int visit(const std::string& start) {
+        std::string url = start;
+        HttpRequest request;
+        request.session = true;
+        request.user_agent = settings.user_agent;
+        request.headers = {kHtmlAccept, "Accept-Language: en-US,en;q=0.9"};
+        int hops = 0;
+        bool agreed = false;
+        while (true) {
+            request.url = url;
+            HttpResponse r = http.perform(request, "the session set-up");
+            if (r.status == 429) throw rate_limited();
+            if (r.status >= 300 && r.status < 400 && !r.location.empty()) {
+                if (++hops > settings.max_redirects)
+                    throw MarketError(ErrorKind::Session,
+                                      fmt::format("Yahoo Finance kept redirecting (more than {} hops) "
+                                                  "while setting up the session; try again later",
+                                                  settings.max_redirects));
+                // A redirect elsewhere ends the visit: the cookies so far are what counts.
+                if (!allowed_redirect(r.location)) return hops;
+                url = r.location;
+                request.method = "GET";
+                request.body.clear();
+                continue;
+            }
+            if (r.status == 200 && !agreed && r.body.find("csrfToken") != std::string::npos) {
+                // The consent form of EU visitors: post its hidden fields with "agree".
+                std::string form;
+                for (const auto& [name, value] : consent_form_fields(r.body)) {
+                    if (!form.empty()) form += '&';
+                    form += percent_encode(name, true) + '=' + percent_encode(value, true);
+                }
+                form += "&agree=agree&agree=agree";
+                request.method = "POST";
+                request.body = form;
+                request.headers = {kHtmlAccept, "Content-Type: application/x-www-form-urlencoded"};
+                agreed = true;
+                ++hops;
+                continue;
+            }
+            return hops;
+        }
+    }
+
+    // One answer of the crumb endpoint; throws when it is no crumb.
+    std::string fetch_crumb() {
+        HttpRequest request;
+        request.url = settings.crumb_host + "/v1/test/getcrumb";
+        request.session = true;
+        request.user_agent = settings.user_agent;
+        request.headers = {"Accept: */*", "Accept-Language: en-US,en;q=0.9",
+                           "Origin: " + settings.finance_host,
+                           "Referer: " + settings.finance_host + "/"};
+        HttpResponse r = http.perform(request, "the crumb request");
+        const std::string body = trim(r.body);
+        if (r.status == 429 || lower(body).find("too many requests") != std::string::npos)
+            throw rate_limited();
+        if (r.status != 200)
+            throw MarketError(ErrorKind::Session,
+                              fmt::format("Yahoo Finance answered {} to the crumb request; the "
+                                          "session cookie was not accepted",
+                                          status_phrase(r.status)),
+                              static_cast<int>(r.status));
+        // Only a short token is a crumb; an HTML page or a JSON error is not.
+        const bool bad = body.empty() || body.size() > 64 ||
+                         body.find_first_of("<>{} \t\r\n\"") != std::string::npos;
+        if (bad)
+            throw MarketError(ErrorKind::Session,
+                              fmt::format("Yahoo Finance sent no usable crumb (\"{}\"); try again later",
+                                          body.substr(0, 40)));
+        return body;
+    }
+
+    // Cookie, then crumb; the quote page (with its consent redirects) when the
+    // cookie host alone does not give a session. Called under session_mutex.
+    std::string new_session() {
+        std::string first_failure;
+        try {
+            visit(settings.cookie_host + "/");
+            return fetch_crumb();
+        } catch (const MarketError& e) {
+            if (e.kind() == ErrorKind::RateLimited) throw;
+            first_failure = e.what();
+        }
+        try {
+            visit(settings.finance_host + "/quote/AAPL");
+            return fetch_crumb();
+        } catch (const MarketError& e) {
+            if (e.kind() == ErrorKind::RateLimited || e.kind() == ErrorKind::Session) throw;
+            throw MarketError(e.kind(), std::string(e.what()) + " (while setting up the session)",
+                              e.http_status(), e.transport_code());
+        }
+    }
+
+    std::string current_crumb() {
+        std::lock_guard lock(session_mutex);
+        if (crumb.empty()) crumb = new_session();
+        return crumb;
+    }
+
+    // After a 401: unless another thread already renewed the session since `used`
+    // was handed out, forget cookie and crumb and set up a new session.
+    std::string renew_crumb(const std::string& used) {
+        std::lock_guard lock(session_mutex);
+        if (!crumb.empty() && crumb != used) return crumb;
+        crumb.clear();
+        http.clear_cookies();
+        crumb = new_session();
+        return crumb;
+    }
+
+    HttpResponse get_with_crumb(const std::string& url_without_crumb, const std::string& what) {
+        std::string crumb_used = current_crumb();
+        for (int attempt = 0;; ++attempt) {
+            HttpRequest r = api(url_without_crumb + "&crumb=" + percent_encode(crumb_used, true));
+            r.session = true;
+            HttpResponse answer = http.perform(r, what);
+            if (answer.status != 401 || attempt == 1) return answer;
+            crumb_used = renew_crumb(crumb_used);
+        }
+    }
+
+    ChartAnswer chart(const std::string& symbol, const std::string& query,
+                      const std::string& interval) {
+        const std::string what = "the price history of " + symbol;
+        HttpResponse r = http.perform(
+            api(settings.api_host + "/v8/finance/chart/" + path_segment(symbol) + "?" + query), what);
+        expect_ok(r, what);
+        return read_chart(r.body, interval);
     }
 };
-}  // namespace
-std::shared_ptr<MarketData> make_default_client() { return std::make_shared<Unavailable>(); }
+
+// ------------------------------------------------------------- operations
+
+YahooClient::YahooClient(YahooSettings settings)
+    : impl_(std::make_unique<Impl>(std::move(settings))) {}
+
+YahooClient::~YahooClient() = default;
+
+const YahooSettings& YahooClient::settings() const { return impl_->settings; }
+TransportStats YahooClient::stats() const { return impl_->http.stats(); }
+std::string YahooClient::crumb() { return impl_->current_crumb(); }
+
+Value YahooClient::search(const std::string& query) {
+    const std::string url = impl_->settings.search_host + "/v1/finance/search?q=" +
+                            percent_encode(query, true) +
+                            "&quotesCount=10&newsCount=0&listsCount=0&enableFuzzyQuery=false"
+                            "&enableCb=false";
+    HttpResponse r = impl_->http.perform(impl_->api(url), "the company search");
+    expect_ok(r, "the company search");
+    return read_search(r.body);
+}
+
+std::vector<SearchResult> YahooClient::direct_search(const std::string& query, int count) {
+    try {
+        if (count <= 0) return {};
+        HttpRequest r;
+        r.url = impl_->settings.search_host + "/v1/finance/search?q=" + percent_encode(query, true) +
+                "&quotesCount=" + std::to_string(count) + "&newsCount=0";
+        // Exactly one header of our own; libcurl's default Accept is taken out too.
+        r.user_agent = "Mozilla/5.0";
+        r.compressed = false;
+        r.suppress_accept = true;
+        r.timeout = impl_->settings.direct_search_timeout;
+        HttpResponse answer = impl_->http.perform(r, "the company search");
+        if (answer.status < 200 || answer.status >= 300) return {};
+        return read_direct_search(answer.body, count);
+    } catch (...) {
+        return {};
+    }
+}
+
+PriceTable YahooClient::history(const std::string& symbol, const std::string& period,
+                                const std::string& interval) {
+    if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
+    const bool long_bars = !is_intraday(interval);
+    const std::string common = "&interval=" + percent_encode(interval, true) +
+                               "&includePrePost=false&events=div%7Csplit";
+    auto by_span = [&] {
+        const std::int64_t now = now_seconds();
+        return fmt::format("period1={}&period2={}", range_start(period, now), now) + common;
+    };
+
+    // "max" by range comes back coarsened (monthly or quarterly bars for a daily
+    // request); an explicit span does not.
+    const bool span_first = period == "max" && long_bars;
+    ChartAnswer answer = impl_->chart(
+        symbol, span_first ? by_span() : "range=" + percent_encode(period, true) + common, interval);
+    if (!span_first && long_bars && !answer.granularity.empty() &&
+        !same_interval(answer.granularity, interval)) {
+        answer = impl_->chart(symbol, by_span(), interval);
+    }
+    return std::move(answer.table);
+}
+
+std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
+    if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
+    std::map<std::string, std::string> result;
+    try {
+        const std::string what = "the company details of " + symbol;
+        HttpResponse r = impl_->get_with_crumb(impl_->settings.api_host + "/v10/finance/quoteSummary/" +
+                                                   path_segment(symbol) +
+                                                   "?modules=price&formatted=false",
+                                               what);
+        expect_ok(r, what);
+        result = read_quote_summary_price(r.body);
+        if (result.count("longName") && result.count("currency")) return result;
+    } catch (const MarketError&) {
+        // The chart's meta data below carry the same two fields without a session.
+    }
+    try {
+        ChartAnswer chart = impl_->chart(symbol, "range=1d&interval=1d", "1d");
+        for (const char* key : {"longName", "shortName", "currency", "exchangeName",
+                                "fullExchangeName", "instrumentType", "exchangeTimezoneName"}) {
+            if (auto it = chart.meta.find(key); it != chart.meta.end() && !it->second.empty())
+                result.emplace(key, it->second);
+        }
+        if (!result.count("longName") && result.count("shortName"))
+            result["longName"] = trim(result["shortName"]);
+    } catch (const MarketError&) {
+        if (result.empty()) throw;
+    }
+    return result;
+}
+
+StatementTable YahooClient::statement(const std::string& symbol, StatementKind kind,
+                                      Frequency frequency) {
+    if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
+    const std::string prefix = frequency == Frequency::Annual ? "annual" : "quarterly";
+    const auto& keys = statement_keys(kind);
+    const std::string what = fmt::format("the {} {} of {}", prefix, statement_label(kind), symbol);
+    const std::string symbol_segment = path_segment(symbol);
+    const std::int64_t now = now_seconds();
+
+    SeriesValues values;
+    // Long URLs are dropped silently on some networks; ask in chunks.
+    for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest) {
+        std::string types;
+        for (std::size_t i = first; i < std::min(keys.size(), first + kKeysPerRequest); ++i) {
+            if (!types.empty()) types += "%2C";
+            types += prefix + keys[i];
+        }
+        const std::string url = fmt::format(
+            "{}/ws/fundamentals-timeseries/v1/finance/timeseries/{}?symbol={}&type={}&period1={}"
+            "&period2={}",
+            impl_->settings.api_host, symbol_segment, percent_encode(symbol, true), types,
+            kStatementsSince, now);
+        HttpResponse r = impl_->http.perform(impl_->api(url), what);
+        expect_ok(r, what);
+        read_timeseries(r.body, prefix, values);
+    }
+    return build_statement(kind, values);
+}
+
+// ---------------------------------------------------------------- doctor
+
+std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
+    std::vector<DiagnosticStep> steps;
+    auto run = [&](const std::string& name, auto&& body) {
+        DiagnosticStep step{name, false, {}};
+        try {
+            step.detail = body();
+            step.ok = true;
+        } catch (const std::exception& e) {
+            step.detail = e.what();
+        }
+        steps.push_back(std::move(step));
+    };
+    const YahooSettings& s = impl_->settings;
+    const std::string api_authority = url_authority(s.api_host);
+    const std::string api_name = api_authority.substr(0, api_authority.rfind(':') == std::string::npos
+                                                             ? api_authority.size()
+                                                             : api_authority.rfind(':'));
+
+    run("DNS", [&]() -> std::string {
+        if (!s.connect_to.empty()) return "skipped: hosts are routed by --connect-to";
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int rc = getaddrinfo(api_name.c_str(), "443", &hints, &found);
+        if (rc != 0)
+            throw MarketError(ErrorKind::Dns, fmt::format("{} does not resolve: {}", api_name,
+                                                          gai_strerror(rc)));
+        int count = 0;
+        for (auto* a = found; a; a = a->ai_next) ++count;
+        freeaddrinfo(found);
+        return fmt::format("{} resolves ({} addresses)", api_name, count);
+    });
+    run("TLS", [&]() -> std::string {
+        HttpRequest r;
+        r.url = s.api_host + "/";
+        r.connect_only = true;
+        auto answer = impl_->http.perform(r, "the TLS check");
+        return fmt::format("handshake with {} verified in {:.0f} ms", api_authority,
+                           answer.seconds * 1000);
+    });
+    run("cookie", [&]() -> std::string {
+        impl_->http.clear_cookies();
+        impl_->visit(s.cookie_host + "/");
+        auto names = impl_->http.cookie_names();
+        if (names.empty())
+            throw MarketError(ErrorKind::Session, "the cookie host " + s.cookie_host + " set no cookie");
+        return "cookies: " + fmt::format("{}", fmt::join(names, ", "));
+    });
+    run("consent", [&]() -> std::string {
+        const int hops = impl_->visit(s.finance_host + "/quote/" + path_segment(symbol));
+        return fmt::format("quote page reached after {} redirect(s); cookies: {}", hops,
+                           fmt::join(impl_->http.cookie_names(), ", "));
+    });
+    run("crumb", [&]() -> std::string {
+        std::lock_guard lock(impl_->session_mutex);
+        impl_->crumb = impl_->fetch_crumb();
+        return "crumb of " + std::to_string(impl_->crumb.size()) + " characters";
+    });
+    run("chart", [&]() -> std::string {
+        auto table = history(symbol, "5d", "1d");
+        return fmt::format("{} daily bars of {}", table.size(), symbol);
+    });
+    run("search", [&]() -> std::string {
+        auto value = search(symbol);
+        const auto* quotes = value.as_mapping()->at("quotes").as_list();
+        return fmt::format("{} hits for \"{}\"", quotes ? quotes->size() : 0, symbol);
+    });
+    run("statement", [&]() -> std::string {
+        auto table = statement(symbol, StatementKind::Income, Frequency::Annual);
+        if (table.empty())
+            throw MarketError(ErrorKind::BadBody, "the annual income statement of " + symbol + " came back empty");
+        return fmt::format("annual income statement: {} rows, {} periods", table.rows.size(),
+                           table.columns.size());
+    });
+    return steps;
+}
+
+std::shared_ptr<MarketData> make_yahoo_client(YahooSettings settings) {
+    return std::make_shared<YahooClient>(std::move(settings));
+}
+
+std::shared_ptr<MarketData> make_default_client() { return make_yahoo_client(); }
+
 }  // namespace market

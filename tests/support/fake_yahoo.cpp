@@ -244,6 +244,9 @@ FakeYahoo::FakeYahoo() : impl_(std::make_unique<Impl>()) {
     impl->port = impl->server->bind_to_any_port("127.0.0.1");
     if (impl->port <= 0) throw std::runtime_error("fake Yahoo server: cannot bind 127.0.0.1");
     impl->thread = std::thread([impl] { impl->server->listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs; a test that ends at once would
+    // otherwise leave the destructor joining a server that never stops.
+    while (!impl->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeYahoo::~FakeYahoo() {

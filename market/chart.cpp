@@ -1,0 +1,258 @@
+// Reading of the chart endpoint (/v8/finance/chart) into a PriceTable.
+
+#include <date/date.h>
+#include <date/tz.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "market/json_util.h"
+#include "market/readers.h"
+
+namespace market {
+namespace {
+
+using namespace std::chrono;
+using simdjson::SUCCESS;
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+// Stamps outside these bounds are not real bars; they are dropped before any date
+// arithmetic could overflow.
+constexpr std::int64_t kEarliest = -4'000'000'000;  // 1843
+constexpr std::int64_t kLatest = 32'503'680'000;    // 3000
+
+// Offsets of one zone, with the last looked-up period kept: consecutive bars almost
+// always fall into the same period, so the time-zone database is searched rarely.
+class ZoneOffsets {
+public:
+    explicit ZoneOffsets(const date::time_zone* zone) : zone_(zone) {}
+
+    seconds at(sys_seconds t) {
+        if (!zone_) return seconds{0};
+        if (!valid_ || t < info_.begin || t >= info_.end) {
+            info_ = zone_->get_info(t);
+            valid_ = true;
+        }
+        return info_.offset;
+    }
+
+    // The instant of exchange-local midnight of `day`. Where a clock change skips
+    // midnight, the first instant of that day; where it repeats, the earlier one.
+    sys_seconds midnight(date::local_days day, seconds hint) {
+        const date::local_seconds local{day.time_since_epoch()};
+        const sys_seconds guess{local.time_since_epoch() - hint};
+        if (at(guess) == hint) return guess;
+        if (!zone_) return sys_seconds{local.time_since_epoch()};
+        const auto li = zone_->get_info(local);
+        if (li.result == date::local_info::nonexistent) return li.second.begin;
+        return sys_seconds{local.time_since_epoch() - li.first.offset};
+    }
+
+private:
+    const date::time_zone* zone_;
+    date::sys_info info_{};
+    bool valid_ = false;
+};
+
+struct Bar {
+    std::int64_t t = 0;
+    date::local_days day{};  // exchange-local date (days only)
+    double open = kMissing, high = kMissing, low = kMissing, close = kMissing;
+    double volume = kMissing, adjclose = kMissing;
+};
+
+void read_column(element quote, std::string_view name, std::size_t n, std::vector<double>& out,
+                 bool& present) {
+    array values;
+    present = quote[name].get_array().get(values) == SUCCESS;
+    out.assign(n, kMissing);
+    if (!present) return;
+    std::size_t i = 0;
+    for (auto v : values) {
+        if (i == n) break;  // a longer column than the time line carries no usable bars
+        out[i++] = json::number(v);
+    }
+}
+
+double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
+
+// The first local day of the interval after the one starting at `day`.
+date::local_days next_interval(date::local_days day, std::string_view interval) {
+    if (interval == "1wk") return day + date::days{7};
+    if (interval == "5d") return day + date::days{5};
+    const int months = interval == "3mo" ? 3 : 1;
+    date::year_month_day ymd{day};
+    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{months}};
+}
+
+}  // namespace
+
+bool is_intraday(std::string_view interval) {
+    if (interval.size() < 2) return false;
+    if (interval.size() >= 2 && interval.substr(interval.size() - 2) == "mo") return false;
+    const char unit = interval.back();
+    return unit == 'm' || unit == 'h';
+}
+
+ChartAnswer read_chart(std::string_view body, std::string_view interval) {
+    const element doc = json::parse(body, "the price history");
+    json::throw_if_service_error(doc);
+
+    array results;
+    if (doc["chart"]["result"].get_array().get(results) != SUCCESS || results.size() == 0)
+        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history without any result");
+    element result;
+    if (results.at(0).get(result) != SUCCESS || !result.is_object())
+        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history in an unknown shape");
+
+    ChartAnswer answer;
+    object meta;
+    if (result["meta"].get_object().get(meta) == SUCCESS) {
+        for (auto field : meta) {
+            std::string_view value;
+            if (field.value.get_string().get(value) == SUCCESS)
+                answer.meta.emplace(std::string(field.key), std::string(value));
+        }
+    }
+    if (auto it = answer.meta.find("dataGranularity"); it != answer.meta.end())
+        answer.granularity = it->second;
+
+    const date::time_zone* zone = nullptr;
+    if (auto it = answer.meta.find("exchangeTimezoneName"); it != answer.meta.end()) {
+        try {
+            zone = date::locate_zone(it->second);
+            answer.table.time_zone = it->second;
+        } catch (const std::exception&) {
+            // An unknown zone name: stamps are read as UTC, and the table says so.
+        }
+    }
+
+    array stamps;
+    if (result["timestamp"].get_array().get(stamps) != SUCCESS || stamps.size() == 0)
+        return answer;  // no bars: an empty table
+    const std::size_t n = stamps.size();
+
+    element quote;
+    if (result["indicators"]["quote"].at(0).get(quote) != SUCCESS || !quote.is_object())
+        return answer;
+    std::vector<double> open, high, low, close, volume, adjclose;
+    bool has_open, has_high, has_low, has_close, has_volume, has_adj;
+    read_column(quote, "open", n, open, has_open);
+    read_column(quote, "high", n, high, has_high);
+    read_column(quote, "low", n, low, has_low);
+    read_column(quote, "close", n, close, has_close);
+    read_column(quote, "volume", n, volume, has_volume);
+    element adj_block;
+    has_adj = false;
+    if (result["indicators"]["adjclose"].at(0).get(adj_block) == SUCCESS && adj_block.is_object())
+        read_column(adj_block, "adjclose", n, adjclose, has_adj);
+    if (!has_adj) adjclose.assign(n, kMissing);
+    if (!has_open && !has_high && !has_low && !has_close && !has_volume && !has_adj) return answer;
+
+    const bool intraday = is_intraday(interval);
+    // Daily and weekly bars of some exchanges come stamped a few hours before midnight
+    // of their real date (e.g. Brazil at 23:00); they belong to the next day.
+    const bool shift_late = interval == "1d" || interval == "5d" || interval == "1wk";
+    ZoneOffsets offsets(zone);
+
+    std::vector<Bar> bars;
+    bars.reserve(n);
+    std::size_t i = 0;
+    for (auto s : stamps) {
+        const std::size_t k = i++;
+        const double t = json::number(s);
+        if (std::isnan(t) || t < double(kEarliest) || t > double(kLatest)) continue;
+        Bar bar;
+        bar.t = static_cast<std::int64_t>(t);
+        bar.open = open[k];
+        bar.high = high[k];
+        bar.low = low[k];
+        bar.close = close[k];
+        bar.volume = volume[k];
+        bar.adjclose = adjclose[k];
+        // A bar without a single value is a hole in the time line, not a bar.
+        if (std::isnan(bar.open) && std::isnan(bar.high) && std::isnan(bar.low) &&
+            std::isnan(bar.close) && std::isnan(bar.volume) && std::isnan(bar.adjclose))
+            continue;
+
+        if (has_adj) {
+            // Dividends (and distributions) are in adjclose only; scale the other prices
+            // by the same factor so that a bar stays consistent.
+            double ratio = bar.adjclose / bar.close;
+            if (bar.close == 0 && bar.adjclose == 0) ratio = 1;
+            bar.open *= ratio;
+            bar.high *= ratio;
+            bar.low *= ratio;
+            bar.close = bar.adjclose;
+        }
+
+        if (!intraday) {
+            const sys_seconds when{seconds{bar.t}};
+            const seconds offset = offsets.at(when);
+            const auto local = date::local_seconds{when.time_since_epoch() + offset};
+            auto day = date::floor<date::days>(local);
+            if (shift_late && local - day >= hours{22}) day += date::days{1};
+            bar.day = day;
+            bar.t = offsets.midnight(day, offset).time_since_epoch().count();
+        }
+        bars.push_back(bar);
+    }
+
+    std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.t < b.t; });
+
+    // The service may append the running session as an extra bar. On the same stamp it
+    // duplicates a bar: the later values win where it has them.
+    std::vector<Bar> merged;
+    merged.reserve(bars.size());
+    for (const Bar& b : bars) {
+        if (!merged.empty() && merged.back().t == b.t) {
+            Bar& m = merged.back();
+            m.open = prefer(m.open, b.open);  // the session's open stays the first one
+            m.high = prefer(b.high, m.high);
+            m.low = prefer(b.low, m.low);
+            m.close = prefer(b.close, m.close);
+            m.volume = prefer(b.volume, m.volume);
+            continue;
+        }
+        merged.push_back(b);
+    }
+    // For weekly and longer bars the live bar carries its own date inside the running
+    // interval; fold it into that interval's bar, whose volume already counts it.
+    if (!intraday && interval != "1d" && merged.size() >= 2) {
+        const Bar last = merged.back();
+        Bar& prev = merged[merged.size() - 2];
+        if (last.day < next_interval(prev.day, interval)) {
+            prev.open = prefer(prev.open, last.open);
+            prev.high = nan_max(prev.high, last.high);
+            prev.low = nan_min(prev.low, last.low);
+            prev.close = prefer(last.close, prev.close);
+            prev.volume = prefer(prev.volume, last.volume);
+            merged.pop_back();
+        }
+    }
+
+    PriceTable& table = answer.table;
+    const std::size_t m = merged.size();
+    table.date.resize(m);
+    auto column = [&](bool present, double Bar::*field) {
+        if (!present) return std::optional<std::vector<double>>{};
+        std::vector<double> out(m);
+        for (std::size_t j = 0; j < m; ++j) out[j] = merged[j].*field;
+        return std::optional<std::vector<double>>{std::move(out)};
+    };
+    for (std::size_t j = 0; j < m; ++j) table.date[j] = merged[j].t;
+    table.open = column(has_open, &Bar::open);
+    table.high = column(has_high, &Bar::high);
+    table.low = column(has_low, &Bar::low);
+    table.close = column(has_close || has_adj, &Bar::close);
+    table.volume = column(has_volume, &Bar::volume);
+    if (m == 0) table = PriceTable{{}, table.time_zone, {}, {}, {}, {}, {}};
+    return answer;
+}
+
+}  // namespace market

@@ -1,0 +1,206 @@
+// quorvane-cli: the market-data client on the command line, for scripts and for
+// finding out why the window cannot reach the service.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "market/yahoo_client.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvane-cli [options] COMMAND ...\n"
+    "\n"
+    "commands:\n"
+    "  search TEXT                                    company search\n"
+    "  history SYMBOL PERIOD INTERVAL                 price history as CSV\n"
+    "  info SYMBOL                                    name, currency, ...\n"
+    "  statement SYMBOL income|balance|cashflow annual|quarterly\n"
+    "  doctor [SYMBOL]                                check each step of reaching the service\n"
+    "\n"
+    "options:\n"
+    "  --api-host URL        chart, search, quote summary and statements (default https://query2.finance.yahoo.com)\n"
+    "  --crumb-host URL      crumb endpoint (default https://query1.finance.yahoo.com)\n"
+    "  --cookie-host URL     session cookie (default https://fc.yahoo.com)\n"
+    "  --finance-host URL    quote page for the consent redirects (default https://finance.yahoo.com)\n"
+    "  --consent-host URL    a host of the consent chain; repeatable (replaces the defaults)\n"
+    "  --ca-file FILE        trusted certificate authorities (PEM)\n"
+    "  --connect-to SPEC     HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to\n"
+    "  --timeout SECONDS     total time-out of one request (default 30)\n";
+
+std::string csv_number(double v, bool whole) {
+    if (std::isnan(v)) return {};
+    return whole ? fmt::format("{:.0f}", v) : fmt::format("{}", v);
+}
+
+std::string iso_time(std::int64_t t) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+std::string csv_field(const std::string& s) {
+    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+int run(const std::vector<std::string>& args, market::YahooSettings settings) {
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    market::YahooClient client(std::move(settings));
+    const std::string& command = args[0];
+    auto need = [&](std::size_t n) {
+        if (args.size() != n + 1) throw std::invalid_argument("wrong number of arguments for " + command);
+    };
+
+    if (command == "search") {
+        need(1);
+        const auto value = client.search(args[1]);
+        for (const auto& q : *value.as_mapping()->at("quotes").as_list()) {
+            const auto& m = *q.as_mapping();
+            auto get = [&](const char* k) {
+                auto it = m.find(k);
+                return it == m.end() ? std::string{} : *it->second.as_string();
+            };
+            const std::string name = get("longname").empty() ? get("shortname") : get("longname");
+            const std::string exch = get("exchDisp").empty() ? get("exchange") : get("exchDisp");
+            fmt::print("{}\t{}\t{}\n", get("symbol"), name, exch);
+        }
+        return 0;
+    }
+    if (command == "history") {
+        need(3);
+        const auto t = client.history(args[1], args[2], args[3]);
+        if (t.empty()) {
+            std::fputs("No price data returned. Try a longer period or a higher interval.\n", stderr);
+            return 1;
+        }
+        fmt::print("date,open,high,low,close,volume\n");
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            auto col = [&](const std::optional<std::vector<double>>& c, bool whole) {
+                return c ? csv_number((*c)[i], whole) : std::string{};
+            };
+            fmt::print("{},{},{},{},{},{}\n", iso_time(t.date[i]), col(t.open, false),
+                       col(t.high, false), col(t.low, false), col(t.close, false), col(t.volume, true));
+        }
+        return 0;
+    }
+    if (command == "info") {
+        need(1);
+        for (const auto& [k, v] : client.info(args[1])) fmt::print("{}\t{}\n", k, v);
+        return 0;
+    }
+    if (command == "statement") {
+        need(3);
+        market::StatementKind kind;
+        if (args[2] == "income") kind = market::StatementKind::Income;
+        else if (args[2] == "balance") kind = market::StatementKind::Balance;
+        else if (args[2] == "cashflow") kind = market::StatementKind::CashFlow;
+        else throw std::invalid_argument("statement kind must be income, balance or cashflow");
+        market::Frequency freq;
+        if (args[3] == "annual") freq = market::Frequency::Annual;
+        else if (args[3] == "quarterly") freq = market::Frequency::Quarterly;
+        else throw std::invalid_argument("frequency must be annual or quarterly");
+        const auto t = client.statement(args[1], kind, freq);
+        if (t.empty()) {
+            std::fputs("No financials available.\n", stderr);
+            return 1;
+        }
+        std::string header = "metric";
+        for (const auto& c : t.columns) header += "," + c;
+        fmt::print("{}\n", header);
+        for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            std::string line = csv_field(t.rows[r]);
+            for (const auto& cell : t.cells[r]) {
+                line += ',';
+                if (auto* d = std::get_if<double>(&cell)) line += csv_number(*d, false);
+                else if (auto* s = std::get_if<std::string>(&cell)) line += csv_field(*s);
+            }
+            fmt::print("{}\n", line);
+        }
+        return 0;
+    }
+    if (command == "doctor") {
+        if (args.size() > 2) throw std::invalid_argument("doctor takes at most one symbol");
+        const auto steps = client.diagnose(args.size() == 2 ? args[1] : "AAPL");
+        bool ok = true;
+        for (const auto& s : steps) {
+            fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", s.detail);
+            ok = ok && s.ok;
+        }
+        if (!ok) {
+            for (const auto& s : steps)
+                if (!s.ok) {
+                    fmt::print("first failing step: {}\n", s.name);
+                    break;
+                }
+        }
+        return ok ? 0 : 1;
+    }
+    throw std::invalid_argument("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    market::YahooSettings settings;
+    std::vector<std::string> args;
+    bool consent_given = false;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+                return argv[++i];
+            };
+            if (a == "-h" || a == "--help") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (a == "--api-host") {
+                settings.api_host = settings.search_host = value();
+            } else if (a == "--crumb-host") {
+                settings.crumb_host = value();
+            } else if (a == "--cookie-host") {
+                settings.cookie_host = value();
+            } else if (a == "--finance-host") {
+                settings.finance_host = value();
+            } else if (a == "--consent-host") {
+                if (!consent_given) settings.consent_hosts.clear();
+                consent_given = true;
+                settings.consent_hosts.push_back(value());
+            } else if (a == "--ca-file") {
+                settings.ca_file = value();
+            } else if (a == "--connect-to") {
+                settings.connect_to.push_back(value());
+            } else if (a == "--timeout") {
+                const double seconds = std::stod(value());
+                if (!(seconds > 0) || seconds > 3600) throw std::invalid_argument("--timeout must be 0..3600 seconds");
+                settings.total_timeout = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+            } else if (a.rfind("--", 0) == 0) {
+                throw std::invalid_argument("unknown option " + a);
+            } else {
+                args.push_back(a);
+            }
+        }
+        return run(args, std::move(settings));
+    } catch (const std::invalid_argument& e) {
+        fmt::print(stderr, "quorvane-cli: {}\n\n{}", e.what(), kUsage);
+        return 2;
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "quorvane-cli: {}\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Small helpers shared by the readers; simdjson stays inside market/*.cpp.
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "market/errors.h"
+#include "market/types.h"
+
+namespace market::json {
+
+// The first characters of a body, cleaned up for a one-line message.
+inline std::string excerpt(std::string_view body) {
+    std::string out;
+    for (char c : body.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+    if (body.size() > 40) out += "...";
+    return out;
+}
+
+// Parses `body` with a parser kept per thread (its buffers are reused between calls).
+// The returned element lives until the next parse on this thread.
+inline simdjson::dom::element parse(std::string_view body, std::string_view what) {
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    // realloc_if_needed copies into a padded buffer, so any std::string_view is fine.
+    if (body.empty() || parser.parse(body.data(), body.size(), true).get(doc) != simdjson::SUCCESS) {
+        throw MarketError(ErrorKind::BadBody,
+                          body.empty() ? "Yahoo Finance sent an empty answer for " + std::string(what)
+                                       : "Yahoo Finance sent an answer for " + std::string(what) +
+                                             " that is not JSON (\"" + excerpt(body) + "\")");
+    }
+    return doc;
+}
+
+// A JSON number as double; NaN for null or anything else.
+inline double number(simdjson::dom::element e) {
+    switch (e.type()) {
+        case simdjson::dom::element_type::DOUBLE: return double(e.get_double().value_unsafe());
+        case simdjson::dom::element_type::INT64:
+            return static_cast<double>(e.get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64:
+            return static_cast<double>(e.get_uint64().value_unsafe());
+        default: return kMissing;
+    }
+}
+
+// A member as text when it is a string; empty otherwise.
+template <class Node>
+std::string_view text(Node e, std::string_view key) {
+    std::string_view out;
+    if (e[key].get_string().get(out) != simdjson::SUCCESS) return {};
+    return out;
+}
+
+// The service's own error description inside {"<anything>":{"error":{...}}}, or empty.
+inline std::string error_description(simdjson::dom::element doc) {
+    simdjson::dom::object top;
+    if (doc.get_object().get(top) != simdjson::SUCCESS) return {};
+    for (auto field : top) {
+        simdjson::dom::object error;
+        if (field.value["error"].get_object().get(error) != simdjson::SUCCESS) continue;
+        std::string_view description, code;
+        if (error["description"].get_string().get(description) == simdjson::SUCCESS &&
+            !description.empty())
+            return std::string(description);
+        if (error["code"].get_string().get(code) == simdjson::SUCCESS && !code.empty())
+            return std::string(code);
+        return "Yahoo Finance reported an error without a description";
+    }
+    return {};
+}
+
+inline void throw_if_service_error(simdjson::dom::element doc) {
+    auto description = error_description(doc);
+    if (!description.empty()) throw MarketError(ErrorKind::Service, description);
+}
+
+}  // namespace market::json

@@ -1,0 +1,34 @@
+// Reading of the quote summary endpoint (/v10/finance/quoteSummary), module "price".
+
+#include <fmt/format.h>
+
+#include "market/json_util.h"
+#include "market/readers.h"
+
+namespace market {
+
+std::map<std::string, std::string> read_quote_summary_price(std::string_view body) {
+    using simdjson::SUCCESS;
+    const auto doc = json::parse(body, "the company details");
+    json::throw_if_service_error(doc);
+
+    simdjson::dom::object price;
+    if (doc["quoteSummary"]["result"].at(0)["price"].get_object().get(price) != SUCCESS)
+        throw MarketError(ErrorKind::BadBody,
+                          "Yahoo Finance sent company details without the price module");
+    std::map<std::string, std::string> info;
+    for (auto field : price) {
+        std::string_view value;
+        if (field.value.get_string().get(value) == SUCCESS) {
+            if (!value.empty()) info.emplace(std::string(field.key), std::string(value));
+        } else if (field.key == "regularMarketPrice") {
+            const double number = json::number(field.value);
+            if (!std::isnan(number)) info.emplace("regularMarketPrice", fmt::format("{}", number));
+        }
+    }
+    // Some listings carry only the short name.
+    if (!info.count("longName") && info.count("shortName")) info["longName"] = info["shortName"];
+    return info;
+}
+
+}  // namespace market

@@ -1,0 +1,95 @@
+// Reading of the search endpoint (/v1/finance/search).
+
+#include "market/json_util.h"
+#include "market/readers.h"
+
+namespace market {
+namespace {
+
+using simdjson::SUCCESS;
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+std::string trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+Value read_search(std::string_view body) {
+    const element doc = json::parse(body, "the company search");
+    json::throw_if_service_error(doc);
+    if (!doc.is_object())
+        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a search answer in an unknown shape");
+
+    List quotes;
+    array items;
+    if (doc["quotes"].get_array().get(items) == SUCCESS) {
+        for (auto item : items) {
+            object quote;
+            if (item.get_object().get(quote) != SUCCESS) continue;
+            Mapping entry;
+            // Short names come padded with blanks now and then.
+            for (const char* key : {"symbol", "longname", "shortname", "exchDisp", "exchange", "quoteType"}) {
+                std::string_view value;
+                if (quote[key].get_string().get(value) == SUCCESS) {
+                    auto clean = trimmed(value);
+                    if (!clean.empty()) entry.emplace(key, std::move(clean));
+                }
+            }
+            if (entry.count("symbol")) quotes.emplace_back(std::move(entry));
+        }
+    }
+    Mapping answer;
+    answer.emplace("quotes", std::move(quotes));
+    return answer;
+}
+
+std::vector<SearchResult> read_direct_search(std::string_view body, int count) noexcept {
+    try {
+        if (count <= 0) return {};
+        const element doc = json::parse(body, "the company search");
+        object top;
+        if (doc.get_object().get(top) != SUCCESS) return {};
+        element quotes_element;
+        if (top["quotes"].get(quotes_element) != SUCCESS) return {};  // no quotes: no hits
+        array quotes;
+        if (quotes_element.get_array().get(quotes) != SUCCESS) return {};
+
+        std::vector<SearchResult> hits;
+        int taken = 0;
+        for (auto item : quotes) {
+            if (taken++ == count) break;
+            object quote;
+            if (item.get_object().get(quote) != SUCCESS) return {};
+            auto field = [&](std::string_view key) { return std::string(json::text(quote, key)); };
+            SearchResult hit;
+            hit.symbol = field("symbol");
+            for (const char* key : {"longname", "shortname", "quoteType"}) {
+                hit.name = field(key);
+                if (!hit.name.empty()) break;
+            }
+            hit.exchDisp = field("exchDisp");
+            if (hit.exchDisp.empty()) hit.exchDisp = field("exchange");
+            // The cut to `count` comes first; symbol-less quotes are dropped after it.
+            if (!hit.symbol.empty()) hits.push_back(std::move(hit));
+        }
+        return hits;
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string service_error_description(std::string_view body) {
+    try {
+        return json::error_description(json::parse(body, "an answer"));
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace market

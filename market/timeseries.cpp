@@ -1,0 +1,123 @@
+// Reading of the fundamentals time series (/ws/fundamentals-timeseries/...) into
+// statement tables.
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+#include "market/json_util.h"
+#include "market/readers.h"
+
+namespace market {
+namespace {
+
+using simdjson::SUCCESS;
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+bool is_iso_date(std::string_view s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+bool upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into) {
+    const element doc = json::parse(body, "the financial statement");
+    json::throw_if_service_error(doc);
+    array results;
+    element result_element;
+    if (doc["timeseries"]["result"].get(result_element) != SUCCESS)
+        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a financial statement in an unknown shape");
+    if (result_element.is_null()) return;  // nothing reported
+    if (result_element.get_array().get(results) != SUCCESS)
+        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a financial statement in an unknown shape");
+
+    for (auto series : results) {
+        // The data sit under the full type name; meta.type names it (the member order
+        // of the element is not to be relied on).
+        std::string_view type;
+        if (series["meta"]["type"].at(0).get_string().get(type) != SUCCESS) continue;
+        if (type.size() <= prefix.size() || type.substr(0, prefix.size()) != prefix) continue;
+        array points;
+        if (series[type].get_array().get(points) != SUCCESS) continue;  // meta only: no data
+        const std::string key(type.substr(prefix.size()));
+        for (auto point : points) {
+            object entry;
+            // Null entries pad series of different lengths onto one time line.
+            if (point.get_object().get(entry) != SUCCESS) continue;
+            std::string_view as_of;
+            if (entry["asOfDate"].get_string().get(as_of) != SUCCESS || !is_iso_date(as_of)) continue;
+            element reported;
+            if (entry["reportedValue"].get(reported) != SUCCESS) continue;
+            Cell cell;
+            element raw;
+            if (reported.is_object() && reported["raw"].get(raw) == SUCCESS) {
+                const double v = json::number(raw);
+                if (!std::isnan(v)) cell = v;
+                else if (raw.is_string()) cell = std::string(raw.get_string().value_unsafe());
+            } else if (reported.is_number()) {
+                cell = json::number(reported);
+            }
+            if (std::holds_alternative<std::monostate>(cell)) continue;
+            into[key][std::string(as_of)] = std::move(cell);
+        }
+    }
+}
+
+StatementTable build_statement(StatementKind kind, const SeriesValues& values) {
+    StatementTable table;
+    if (values.empty()) return table;
+
+    std::vector<std::string> keys;
+    for (const auto& key : statement_keys(kind))
+        if (auto it = values.find(key); it != values.end() && !it->second.empty()) keys.push_back(key);
+    // Keys the service sent without being asked (unlikely) still show, after the rest.
+    for (const auto& [key, points] : values)
+        if (!points.empty() && std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+
+    std::vector<std::string> dates;
+    for (const auto& key : keys)
+        for (const auto& [date, cell] : values.at(key)) dates.push_back(date);
+    std::sort(dates.begin(), dates.end(), std::greater<>());  // ISO dates sort as text
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    if (keys.empty() || dates.empty()) return table;
+
+    std::unordered_map<std::string, std::size_t> column_of;
+    for (std::size_t c = 0; c < dates.size(); ++c) column_of[dates[c]] = c;
+    table.columns = dates;
+    for (const auto& key : keys) {
+        table.rows.push_back(readable_metric_name(key));
+        std::vector<Cell> row(dates.size());
+        for (const auto& [date, cell] : values.at(key)) row[column_of[date]] = cell;
+        table.cells.push_back(std::move(row));
+    }
+    return table;
+}
+
+std::string readable_metric_name(std::string_view key) {
+    std::string out;
+    out.reserve(key.size() + 8);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (i > 0 && upper(c)) {
+            const char before = key[i - 1];
+            const bool after_word = lower_or_digit(before);
+            // The last capital of an acronym starts the next word: "PPEPurchase".
+            const bool acronym_end = upper(before) && i + 1 < key.size() &&
+                                     key[i + 1] >= 'a' && key[i + 1] <= 'z';
+            if (after_word || acronym_end) out += ' ';
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace market

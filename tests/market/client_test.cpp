@@ -1,0 +1,422 @@
+// The real client against the loopback fake service.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "market/errors.h"
+#include "market/yahoo_client.h"
+#include "tests/support/fake_yahoo.h"
+
+using namespace market;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kChart = "/v8/finance/chart/AAPL";
+const std::string kCrumb = "/v1/test/getcrumb";
+const std::string kSummary = "/v10/finance/quoteSummary/AAPL";
+const std::string kSearch = "/v1/finance/search";
+
+class ClientTest : public testing::Test {
+protected:
+    FakeYahoo fake;
+    std::shared_ptr<YahooClient> client = std::make_shared<YahooClient>(fake.settings());
+
+    MarketError history_error(const std::string& symbol = "AAPL") {
+        try {
+            client->history(symbol, "6mo", "1d");
+        } catch (const MarketError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "history did not fail";
+        return MarketError(ErrorKind::Input, "");
+    }
+};
+
+std::string json_error(const std::string& description) {
+    return R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":")" +
+           description + R"("}}})";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the AAPL journey
+
+TEST_F(ClientTest, AaplScenarioServesEveryOperation) {
+    install_aapl_scenario(fake);
+
+    const auto prices = client->history("AAPL", "6mo", "1d");
+    ASSERT_EQ(prices.size(), 10u);
+    EXPECT_EQ(prices.time_zone, "America/New_York");
+    EXPECT_NEAR(prices.close->back(), 231.30, 1e-9);
+    // Before the dividend the adjusted close is below the traded one.
+    EXPECT_LT((*prices.close)[0], 226.21);
+
+    const auto info = client->info("AAPL");
+    EXPECT_EQ(info.at("longName"), "Apple Inc.");
+    EXPECT_EQ(info.at("currency"), "USD");
+
+    const auto income = client->statement("AAPL", StatementKind::Income, Frequency::Annual);
+    ASSERT_FALSE(income.empty());
+    EXPECT_EQ(income.rows.front(), "Total Revenue");
+    EXPECT_EQ(income.columns.front(), "2024-09-30");
+    const auto balance = client->statement("AAPL", StatementKind::Balance, Frequency::Quarterly);
+    EXPECT_NE(std::find(balance.rows.begin(), balance.rows.end(), "Net PPE"), balance.rows.end());
+    EXPECT_EQ(std::find(balance.rows.begin(), balance.rows.end(), "Total Revenue"), balance.rows.end());
+    const auto cash = client->statement("AAPL", StatementKind::CashFlow, Frequency::Annual);
+    EXPECT_NE(std::find(cash.rows.begin(), cash.rows.end(), "Free Cash Flow"), cash.rows.end());
+
+    const Value found = client->search("apple");
+    EXPECT_EQ(found.as_mapping()->at("quotes").as_list()->size(), 3u);
+    const auto direct = client->direct_search("apple", 10);
+    ASSERT_EQ(direct.size(), 3u);
+    EXPECT_EQ(direct[0], (SearchResult{"AAPL", "Apple Inc.", "NASDAQ"}));
+}
+
+TEST_F(ClientTest, StatementKeysGoOutInChunksOfAtMostSixty) {
+    install_aapl_scenario(fake);
+    client->statement("AAPL", StatementKind::Balance, Frequency::Annual);
+    const auto requests = fake.requests_to("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL");
+    ASSERT_EQ(requests.size(), 4u);  // 197 keys
+    for (const auto& r : requests) {
+        const auto types = r.param("type");
+        EXPECT_LE(std::count(types.begin(), types.end(), ',') + 1, 60);
+        EXPECT_EQ(types.rfind("annual", 0), 0u);
+        EXPECT_FALSE(r.has_header("Cookie")) << "the time series needs no session";
+    }
+}
+
+// ---------------------------------------------------------------- direct search
+
+TEST_F(ClientTest, DirectSearchSendsTheExactRequest) {
+    fake.serve(kSearch, FakeResponse::json(R"({"quotes":[]})"));
+    struct Case {
+        std::string query, target;
+    } cases[] = {
+        {"apple inc", "/v1/finance/search?q=apple+inc&quotesCount=10&newsCount=0"},
+        {"Nestlé", "/v1/finance/search?q=Nestl%C3%A9&quotesCount=10&newsCount=0"},
+        {"a&b=c/d", "/v1/finance/search?q=a%26b%3Dc%2Fd&quotesCount=10&newsCount=0"},
+    };
+    for (const auto& c : cases) {
+        fake.clear_requests();
+        client->direct_search(c.query, 10);
+        const auto seen = fake.requests_to(kSearch);
+        ASSERT_EQ(seen.size(), 1u) << c.query;
+        EXPECT_EQ(seen[0].target, c.target);
+        EXPECT_EQ(seen[0].host, "query2.finance.yahoo.com");
+        // One header of our own; Host is the protocol's.
+        for (const auto& [name, value] : seen[0].headers) {
+            if (name == "Host") continue;
+            EXPECT_EQ(name, "User-Agent") << name << ": " << value;
+            EXPECT_EQ(value, "Mozilla/5.0");
+        }
+    }
+}
+
+TEST_F(ClientTest, DirectSearchGivesUpAfterFiveSecondsOfSilence) {
+    fake.serve(kSearch, FakeResponse::stall(30s));
+    auto settings = fake.settings();
+    settings.total_timeout = 60s;  // the direct search keeps its own bound
+    YahooClient patient(settings);
+    const auto start = std::chrono::steady_clock::now();
+    auto hits = std::async(std::launch::async, [&] { return patient.direct_search("apple", 10); });
+    ASSERT_EQ(hits.wait_for(15s), std::future_status::ready);
+    EXPECT_TRUE(hits.get().empty());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 4900ms);
+}
+
+TEST_F(ClientTest, DirectSearchFailuresAreNoHits) {
+    for (auto response : {FakeResponse::text("Edge: Too Many Requests", 429),
+                          FakeResponse::json(R"({"quotes":[{"symbol":"A"}]})", 500),
+                          FakeResponse::text("<html>")}) {
+        fake.serve(kSearch, response);
+        EXPECT_TRUE(client->direct_search("apple", 10).empty());
+    }
+}
+
+// -------------------------------------------------------------- symbol encoding
+
+TEST_F(ClientTest, SymbolGoesIntoThePathPercentEncoded) {
+    const std::string body = FakeYahoo::fixture("market/chart_aapl_daily.json");
+    struct Case {
+        std::string symbol, path;
+    } cases[] = {{"^GSPC", "/v8/finance/chart/^GSPC"},
+                 {"BRK-B", "/v8/finance/chart/BRK-B"},
+                 {"EURUSD=X", "/v8/finance/chart/EURUSD=X"},
+                 {"0700.HK", "/v8/finance/chart/0700.HK"},
+                 {"../x", "/v8/finance/chart/../x"},
+                 {"..", "/v8/finance/chart/.."}};
+    for (const auto& c : cases) {
+        fake.serve(c.path, FakeResponse::json(body));
+        fake.clear_requests();
+        EXPECT_NO_THROW(client->history(c.symbol, "6mo", "1d")) << c.symbol;
+        const auto seen = fake.requests();
+        ASSERT_EQ(seen.size(), 1u);
+        // The server decodes the path; on the wire it stayed one segment.
+        EXPECT_EQ(seen[0].path, c.path);
+        const auto wire_path = seen[0].target.substr(0, seen[0].target.find('?'));
+        EXPECT_EQ(std::count(wire_path.begin(), wire_path.end(), '/'), 4) << wire_path;
+    }
+}
+
+// ------------------------------------------------------------------ history paths
+
+TEST_F(ClientTest, MaxDailyAsksBySpanAndCoarsenedAnswersAreAskedAgain) {
+    fake.serve(kChart, FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json")));
+    client->history("AAPL", "max", "1d");
+    auto seen = fake.requests_to(kChart);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].param("range").empty());
+    EXPECT_FALSE(seen[0].param("period1").empty());
+
+    // A 6mo daily request that comes back in months is asked again by span.
+    std::string coarse = FakeYahoo::fixture("market/chart_aapl_daily.json");
+    coarse.replace(coarse.find("\"dataGranularity\":\"1d\""), 22, "\"dataGranularity\":\"3mo\"");
+    fake.serve(kChart, FakeResponse::json(coarse));
+    fake.clear_requests();
+    client->history("AAPL", "6mo", "1d");
+    seen = fake.requests_to(kChart);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].param("range"), "6mo");
+    EXPECT_FALSE(seen[1].param("period1").empty());
+}
+
+// -------------------------------------------------------------------- failures
+
+TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
+    struct Case {
+        const char* name;
+        FakeResponse response;
+        ErrorKind kind;
+        std::string message_part;
+    } cases[] = {
+        {"429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited,
+         "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again"},
+        {"503", FakeResponse::text("<html>oops</html>", 503), ErrorKind::Http,
+         "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again later"},
+        {"404 with description",
+         FakeResponse::json(R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})", 404),
+         ErrorKind::Service, "No data found, symbol may be delisted"},
+        {"not JSON", FakeResponse::text("<html><body>Will be right back</body></html>"),
+         ErrorKind::BadBody, "not JSON"},
+        {"truncated JSON", FakeResponse::json(R"({"chart":{"result":[{"meta":{)"), ErrorKind::BadBody,
+         "not JSON"},
+        {"cut short on the wire", [] {
+             auto r = FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
+             r.fault = FakeResponse::Fault::CutShort;
+             return r;
+         }(),
+         ErrorKind::Transport, "broke off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.serve(kChart, c.response);
+        const auto e = history_error();
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+}
+
+TEST_F(ClientTest, SlowBodyAndStallRunIntoTheTimeOut) {
+    auto settings = fake.settings();
+    settings.total_timeout = 700ms;
+    client = std::make_shared<YahooClient>(settings);
+    auto slow = FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
+    slow.fault = FakeResponse::Fault::SlowBody;
+    slow.delay = 20s;
+    for (const auto& response : {slow, FakeResponse::stall(20s)}) {
+        fake.serve(kChart, response);
+        const auto e = history_error();
+        EXPECT_EQ(e.kind(), ErrorKind::Timeout) << e.what();
+        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos);
+    }
+}
+
+TEST_F(ClientTest, WrongCertificateAuthorityIsATlsFailure) {
+    auto settings = fake.settings();
+    settings.ca_file = FakeYahoo::wrong_ca_file();
+    client = std::make_shared<YahooClient>(settings);
+    install_aapl_scenario(fake);
+    const auto e = history_error();
+    EXPECT_EQ(e.kind(), ErrorKind::Tls) << e.what();
+    EXPECT_TRUE(fake.requests().empty()) << "nothing may be sent over an unverified connection";
+}
+
+TEST_F(ClientTest, NoListenerIsAConnectionFailure) {
+    auto settings = fake.settings();
+    settings.connect_to = {"::127.0.0.1:1"};
+    client = std::make_shared<YahooClient>(settings);
+    EXPECT_EQ(history_error().kind(), ErrorKind::Connect);
+}
+
+TEST_F(ClientTest, SecondRequestReusesTheConnection) {
+    install_aapl_scenario(fake);
+    client->history("AAPL", "6mo", "1d");
+    const auto after_first = client->stats();
+    client->history("AAPL", "6mo", "1d");
+    const auto after_second = client->stats();
+    EXPECT_EQ(after_first.connections_opened, 1u);
+    EXPECT_EQ(after_second.connections_opened, 1u);
+    EXPECT_EQ(after_second.requests, 2u);
+}
+
+// ----------------------------------------------------------- crumb life cycle
+
+TEST_F(ClientTest, CrumbIsFetchedOnceWhileConcurrentCallersWait) {
+    install_aapl_scenario(fake);
+    std::vector<std::future<std::map<std::string, std::string>>> calls;
+    for (int i = 0; i < 8; ++i)
+        calls.push_back(std::async(std::launch::async, [&] { return client->info("AAPL"); }));
+    for (auto& c : calls) {
+        ASSERT_EQ(c.wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(c.get().at("longName"), "Apple Inc.");
+    }
+    EXPECT_EQ(fake.count(kCrumb), 1);
+    EXPECT_EQ(fake.count("/"), 1);
+    EXPECT_EQ(fake.count(kSummary), 8);
+    EXPECT_EQ(fake.count(kChart), 0) << "quoteSummary answered; no fallback needed";
+    for (const auto& r : fake.requests_to(kSummary)) {
+        EXPECT_EQ(r.param("crumb"), "fakeCrumb01");
+        EXPECT_NE(r.header("Cookie").find("A3=d=fake-session"), std::string::npos);
+    }
+    EXPECT_TRUE(fake.requests_to(kCrumb)[0].header("Cookie").find("A3=") != std::string::npos);
+}
+
+TEST_F(ClientTest, A401RenewsCookieAndCrumbOnceAndRetriesOnce) {
+    install_aapl_scenario(fake);
+    int served = 0;
+    fake.get(kSummary, [&](const FakeRequest&) {
+        if (served++ == 0) return FakeResponse::json(json_error("Invalid Crumb"), 401);
+        return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
+    });
+    EXPECT_EQ(client->info("AAPL").at("longName"), "Apple Inc.");
+    EXPECT_EQ(fake.count(kCrumb), 2);
+    EXPECT_EQ(fake.count(kSummary), 2);
+
+    // A 401 that persists is not retried again: the chart's meta data answer instead.
+    fake.serve(kSummary, FakeResponse::json(json_error("Invalid Cookie"), 401));
+    fake.clear_requests();
+    const auto info = client->info("AAPL");
+    EXPECT_EQ(info.at("longName"), "Apple Inc.");
+    EXPECT_EQ(info.at("currency"), "USD");
+    EXPECT_EQ(fake.count(kSummary), 2);
+    EXPECT_EQ(fake.count(kCrumb), 1);
+    EXPECT_EQ(fake.count(kChart), 1);
+}
+
+TEST_F(ClientTest, BodiesThatAreNoCrumbAreRejected) {
+    install_aapl_scenario(fake);
+    struct Case {
+        const char* name;
+        FakeResponse response;
+        ErrorKind kind;
+    } cases[] = {
+        {"html", FakeResponse::text("<html><body>Sorry</body></html>"), ErrorKind::Session},
+        {"empty", FakeResponse::text(""), ErrorKind::Session},
+        {"too many requests with 200", FakeResponse::text("Too Many Requests"), ErrorKind::RateLimited},
+        {"edge 429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited},
+        {"json error", FakeResponse::json(json_error("Invalid Cookie"), 401), ErrorKind::Session},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.serve(kCrumb, c.response);
+        YahooClient fresh(fake.settings());
+        try {
+            fresh.crumb();
+            ADD_FAILURE() << "accepted a crumb";
+        } catch (const MarketError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+        // info still answers from the chart; no request ever carried the bad body.
+        EXPECT_EQ(fresh.info("AAPL").at("currency"), "USD");
+        for (const auto& r : fake.requests_to(kSummary)) EXPECT_EQ(r.param("crumb"), "");
+    }
+}
+
+// Consent redirect chains, shaped like the service's: the cookie host gives nothing,
+// the quote page sends EU visitors through guce/consent before the cookies appear.
+TEST_F(ClientTest, ConsentChainWithFormIsAgreedTo) {
+    install_aapl_scenario(fake);
+    fake.serve("/", FakeResponse::text("", 404));  // no cookie from the cookie host
+    fake.serve("/consent", FakeResponse::redirect("https://consent.yahoo.com/v2/collectConsent?sessionId=3_cc-session_1"));
+    fake.serve("/v2/collectConsent",
+               FakeResponse::text(R"(<html><form method="post" action=""><input type="hidden" name="csrfToken" value="tok1"><input type="hidden" name="sessionId" value="3_cc-session_1"><input type="hidden" name="originalDoneUrl" value="https://finance.yahoo.com/quote/AAPL?guccounter&#x3D;1"><input type="hidden" name="namespace" value="yahoo"><button name="agree" value="agree">OK</button></form></html>)"));
+    fake.on("POST", "/v2/collectConsent", [](const FakeRequest&) {
+        return FakeResponse::redirect("https://guce.yahoo.com/copyConsent?sessionId=3_cc-session_1&lang=en-GB")
+            .with_cookie("CFC=x; Domain=consent.yahoo.com; Path=/; Secure");
+    });
+    fake.serve("/copyConsent",
+               FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
+                   .with_cookie("A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure"));
+    fake.on("GET", "/quote/AAPL", [](const FakeRequest& r) {
+        if (r.param("guccounter") == "1") return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL/", 301);
+        return FakeResponse::redirect("https://guce.yahoo.com/consent?brandType=nonEu&done=https%3A%2F%2Ffinance.yahoo.com%2Fquote%2FAAPL", 307)
+            .with_cookie("GUCS=ARqDa; Max-Age=1800; Domain=.yahoo.com; Path=/; Secure");
+    });
+    fake.serve("/quote/AAPL/", FakeResponse::text("<html>quote</html>"));
+
+    EXPECT_EQ(client->crumb(), "fakeCrumb01");
+    const auto posts = fake.requests();
+    const auto post = std::find_if(posts.begin(), posts.end(), [](const FakeRequest& r) { return r.method == "POST"; });
+    ASSERT_NE(post, posts.end());
+    EXPECT_EQ(post->host, "consent.yahoo.com");
+    EXPECT_EQ(post->body,
+              "csrfToken=tok1&sessionId=3_cc-session_1&originalDoneUrl=https%3A%2F%2Ffinance.yahoo.com%2Fquote%2FAAPL%3Fguccounter%3D1&namespace=yahoo&agree=agree&agree=agree");
+    EXPECT_NE(post->header("Cookie").find("GUCS=ARqDa"), std::string::npos);
+}
+
+TEST_F(ClientTest, ConsentLoopWithoutFormIsFollowedHopByHop) {
+    install_aapl_scenario(fake);
+    fake.serve("/", FakeResponse::text("", 404));
+    // quote -> guce -> quote?guccounter=1 -> guce -> ?guccounter=2 -> guce -> consent skip -> /quote/AAPL/
+    fake.on("GET", "/quote/AAPL", [](const FakeRequest& r) {
+        if (!r.param("_guc_consent_skip").empty())
+            return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL/", 301);
+        return FakeResponse::redirect("https://guce.yahoo.com/consent?gcrumb=x&depth=" + r.param("guccounter"), 307)
+            .with_cookie("dflow=1; Domain=.yahoo.com; Path=/; Secure");
+    });
+    fake.on("GET", "/consent", [](const FakeRequest& r) {
+        const std::string depth = r.param("depth");
+        if (depth.empty()) return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
+                                   .with_cookie("A1=d=one; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
+        if (depth == "1") return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=2")
+                                  .with_cookie("A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
+        return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?_guc_consent_skip=1786307000");
+    });
+    fake.serve("/quote/AAPL/", FakeResponse::text("<html>quote</html>"));
+
+    EXPECT_EQ(client->crumb(), "fakeCrumb01");
+    EXPECT_EQ(fake.count("/consent"), 3);
+    const auto crumb_request = fake.requests_to(kCrumb).back();
+    EXPECT_NE(crumb_request.header("Cookie").find("A1=d=one"), std::string::npos);
+    EXPECT_NE(crumb_request.header("Cookie").find("A3=d=fake-session"), std::string::npos);
+}
+
+TEST_F(ClientTest, EndlessRedirectsEndAfterABoundedNumberOfHops) {
+    install_aapl_scenario(fake);
+    fake.serve("/", FakeResponse::redirect("https://fc.yahoo.com/"));
+    fake.serve("/quote/AAPL", FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL"));
+    try {
+        client->crumb();
+        FAIL() << "a redirect loop gave a crumb";
+    } catch (const MarketError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Session);
+        EXPECT_NE(std::string(e.what()).find("kept redirecting"), std::string::npos) << e.what();
+    }
+    EXPECT_LE(fake.count("/quote/AAPL"), 13);
+}
+
+TEST_F(ClientTest, RedirectsOffTheServiceAreNotFollowed) {
+    install_aapl_scenario(fake);
+    fake.serve("/", FakeResponse::redirect("https://evil.example/steal"));
+    fake.serve("/quote/AAPL", FakeResponse::text("<html>quote</html>").with_cookie(
+                                  "A3=d=fake-session; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
+    // The cookie host's detour is dropped; the quote page then gives the session.
+    EXPECT_EQ(client->crumb(), "fakeCrumb01");
+    for (const auto& r : fake.requests()) EXPECT_NE(r.host, "evil.example");
+}

@@ -1,0 +1,304 @@
+// The JSON readers on bodies built in the test: rules that a fixture file would hide.
+
+#include <date/date.h>
+#include <date/tz.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "market/errors.h"
+#include "market/http.h"
+#include "market/readers.h"
+
+using namespace market;
+
+namespace {
+
+std::string chart_body(const std::string& zone, const std::vector<long long>& stamps,
+                       const std::string& quote, const std::string& adjclose = "",
+                       const std::string& granularity = "1d") {
+    std::string ts;
+    for (auto t : stamps) ts += (ts.empty() ? "" : ",") + std::to_string(t);
+    return R"({"chart":{"result":[{"meta":{"currency":"USD","exchangeTimezoneName":")" + zone +
+           R"(","dataGranularity":")" + granularity + R"("},"timestamp":[)" + ts +
+           R"(],"indicators":{"quote":[)" + quote + "]" +
+           (adjclose.empty() ? "" : R"(,"adjclose":[{"adjclose":)" + adjclose + "}]") +
+           R"(}}],"error":null}})";
+}
+
+// Epoch seconds of a local wall time in a zone.
+long long local_time(const std::string& zone, int y, int m, int d, int hh = 0, int mm = 0) {
+    using namespace date;
+    const auto local = local_days{year{y} / m / d} + std::chrono::hours{hh} + std::chrono::minutes{mm};
+    return zoned_time{zone, local}.get_sys_time().time_since_epoch().count();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- direct search
+
+struct DirectCase {
+    const char* name;
+    std::string body;
+    int count;
+    std::vector<SearchResult> expected;
+};
+
+class DirectSearchRules : public testing::TestWithParam<DirectCase> {};
+
+TEST_P(DirectSearchRules, ReadsAsTheFallbackSearchExpects) {
+    EXPECT_EQ(read_direct_search(GetParam().body, GetParam().count), GetParam().expected);
+}
+
+std::string twelve_quotes() {
+    // Quotes 3 and 7 lack a symbol; 11 and 12 lie beyond the cut of ten.
+    std::string q;
+    for (int i = 1; i <= 12; ++i) {
+        if (!q.empty()) q += ",";
+        if (i == 3 || i == 7)
+            q += R"({"name":"x","isYahooFinance":false})";
+        else
+            q += R"({"symbol":"S)" + std::to_string(i) + R"(","longname":"N)" + std::to_string(i) +
+                 R"(","exchDisp":"E"})";
+    }
+    return R"({"quotes":[)" + q + "]}";
+}
+
+std::vector<SearchResult> eight_hits() {
+    std::vector<SearchResult> out;
+    for (int i : {1, 2, 4, 5, 6, 8, 9, 10})
+        out.push_back({"S" + std::to_string(i), "N" + std::to_string(i), "E"});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DirectSearchRules,
+    testing::Values(
+        DirectCase{"CutToCountBeforeDroppingSymbolless", twelve_quotes(), 10, eight_hits()},
+        DirectCase{"NameFallsBackToShortnameThenQuoteType",
+                   R"({"quotes":[{"symbol":"A","shortname":"Short","longname":""},{"symbol":"B","quoteType":"INDEX"}]})",
+                   10, {{"A", "Short", ""}, {"B", "INDEX", ""}}},
+        DirectCase{"ExchangeFallsBackToCode",
+                   R"({"quotes":[{"symbol":"A","exchDisp":"","exchange":"NMS"},{"symbol":"B"}]})", 10,
+                   {{"A", "", "NMS"}, {"B", "", ""}}},
+        DirectCase{"MissingQuotesIsNoHits", R"({"count":0})", 10, {}},
+        DirectCase{"QuotesNotAnArray", R"({"quotes":{"symbol":"A"}})", 10, {}},
+        DirectCase{"OneQuoteNotAnObjectSpoilsAll", R"({"quotes":[{"symbol":"A"},5]})", 10, {}},
+        DirectCase{"BodyNotAnObject", R"([{"symbol":"A"}])", 10, {}},
+        DirectCase{"NotJson", "Edge: Too Many Requests", 10, {}},
+        DirectCase{"Empty", "", 10, {}},
+        DirectCase{"ZeroCount", R"({"quotes":[{"symbol":"A"}]})", 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------- own search
+
+TEST(SearchReader, KeepsKnownFieldsTrimsPaddingAndSkipsSymbollessEntries) {
+    const Value v = read_search(
+        R"({"quotes":[{"symbol":"BTC-USD","shortname":"Bitcoin USD   ","exchange":"CCC","quoteType":"CRYPTOCURRENCY"},
+                      {"index":"78dd","name":"AAPlasma","isYahooFinance":false},
+                      7]})");
+    const auto* quotes = v.as_mapping()->at("quotes").as_list();
+    ASSERT_EQ(quotes->size(), 1u);
+    const auto& m = *(*quotes)[0].as_mapping();
+    EXPECT_EQ(*m.at("symbol").as_string(), "BTC-USD");
+    EXPECT_EQ(*m.at("shortname").as_string(), "Bitcoin USD");
+    EXPECT_EQ(m.count("longname"), 0u);
+    EXPECT_EQ(m.count("exchDisp"), 0u);
+    EXPECT_EQ(*m.at("exchange").as_string(), "CCC");
+}
+
+TEST(SearchReader, ServiceErrorCarriesItsDescription) {
+    try {
+        read_search(R"({"finance":{"result":null,"error":{"code":"Bad Request","description":"Missing required query parameter=q"}}})");
+        FAIL() << "no error";
+    } catch (const MarketError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Service);
+        EXPECT_STREQ(e.what(), "Missing required query parameter=q");
+    }
+}
+
+// ------------------------------------------------------------------------- chart
+
+TEST(ChartReader, DailyBarsAreStampedAtExchangeMidnightWithAdjustedPrices) {
+    const std::string ny = "America/New_York";
+    // Session opens at 09:30 local, one in summer time and one in winter time.
+    const auto body = chart_body(
+        ny, {local_time(ny, 2020, 10, 30, 9, 30), local_time(ny, 2020, 11, 2, 9, 30)},
+        R"({"open":[10,20],"high":[12,22],"low":[9,19],"close":[11,21],"volume":[100,null]})",
+        "[5.5,21]");
+    const auto answer = read_chart(body, "1d");
+    const auto& t = answer.table;
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t.time_zone, ny);
+    EXPECT_EQ(answer.granularity, "1d");
+    EXPECT_EQ(t.date[0], local_time(ny, 2020, 10, 30));
+    EXPECT_EQ(t.date[1], local_time(ny, 2020, 11, 2));
+    // adjclose/close = 0.5 scales open, high and low of the first bar.
+    EXPECT_DOUBLE_EQ((*t.open)[0], 5.0);
+    EXPECT_DOUBLE_EQ((*t.high)[0], 6.0);
+    EXPECT_DOUBLE_EQ((*t.low)[0], 4.5);
+    EXPECT_DOUBLE_EQ((*t.close)[0], 5.5);
+    EXPECT_DOUBLE_EQ((*t.close)[1], 21.0);
+    EXPECT_TRUE(std::isnan((*t.volume)[1])) << "null volume must stay missing, not zero";
+}
+
+TEST(ChartReader, LateEveningDailyStampBelongsToTheNextDay) {
+    const std::string zone = "America/Sao_Paulo";
+    const auto body = chart_body(zone, {local_time(zone, 2022, 1, 10, 23, 0)},
+                                 R"({"close":[1],"open":[1]})", "[1]");
+    EXPECT_EQ(read_chart(body, "1d").table.date.at(0), local_time(zone, 2022, 1, 11));
+}
+
+TEST(ChartReader, IntradayKeepsTimesAndHasNoAdjustment) {
+    const std::string ny = "America/New_York";
+    const auto a = local_time(ny, 2026, 4, 23, 9, 30), b = local_time(ny, 2026, 4, 23, 10, 31);
+    const auto body = chart_body(ny, {a, a + 60, b + 40},
+                                 R"({"open":[1,null,3],"high":[1,null,3],"low":[1,null,3],"close":[1,null,3],"volume":[5,null,0]})",
+                                 "", "1m");
+    const auto t = read_chart(body, "1m").table;
+    // The all-null bar is a hole, not a bar; the live bar keeps its un-aligned time.
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t.date[0], a);
+    EXPECT_EQ(t.date[1], b + 40);
+    EXPECT_DOUBLE_EQ((*t.close)[1], 3.0);
+    EXPECT_DOUBLE_EQ((*t.volume)[1], 0.0);
+}
+
+TEST(ChartReader, LiveBarOnTheSameDayIsMergedIntoOne) {
+    const std::string ny = "America/New_York";
+    const auto body = chart_body(
+        ny, {local_time(ny, 2025, 10, 28, 9, 30), local_time(ny, 2025, 10, 29, 9, 30),
+             local_time(ny, 2025, 10, 29, 16, 0) + 1},
+        R"({"open":[1,2,2],"high":[1,3,4],"low":[1,2,1.5],"close":[1,2.5,3.5],"volume":[10,20,25]})",
+        "[1,2.5,3.5]");
+    const auto t = read_chart(body, "1d").table;
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_DOUBLE_EQ((*t.close)[1], 3.5);
+    EXPECT_DOUBLE_EQ((*t.open)[1], 2.0);
+    EXPECT_DOUBLE_EQ((*t.volume)[1], 25.0);
+}
+
+TEST(ChartReader, MonthlyLiveBarFoldsIntoItsMonth) {
+    const std::string ny = "America/New_York";
+    const auto body = chart_body(
+        ny, {local_time(ny, 2024, 9, 1), local_time(ny, 2024, 10, 1), local_time(ny, 2024, 10, 11, 16)},
+        R"({"open":[1,2,2.2],"high":[3,4,4.5],"low":[0.5,1,1.5],"close":[2,2.5,2.6],"volume":[100,50,5]})",
+        "[2,2.5,2.6]", "1mo");
+    const auto t = read_chart(body, "1mo").table;
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t.date[1], local_time(ny, 2024, 10, 1));
+    EXPECT_DOUBLE_EQ((*t.high)[1], 4.5);
+    EXPECT_DOUBLE_EQ((*t.close)[1], 2.6);
+    EXPECT_DOUBLE_EQ((*t.volume)[1], 50.0);
+}
+
+TEST(ChartReader, NoTimestampsIsAnEmptyTable) {
+    const auto t = read_chart(
+        R"({"chart":{"result":[{"meta":{"currency":null,"exchangeTimezoneName":"Europe/Stockholm"},"indicators":{"quote":[{}],"adjclose":[{}]}}],"error":null}})",
+        "1d").table;
+    EXPECT_TRUE(t.empty());
+    EXPECT_FALSE(t.close.has_value());
+}
+
+struct BadChart {
+    const char* name;
+    std::string body;
+    ErrorKind kind;
+    std::string message_part;
+};
+
+class ChartFailures : public testing::TestWithParam<BadChart> {};
+
+TEST_P(ChartFailures, ThrowOneReadableLine) {
+    try {
+        read_chart(GetParam().body, "1d");
+        FAIL() << "no error";
+    } catch (const MarketError& e) {
+        EXPECT_EQ(e.kind(), GetParam().kind);
+        EXPECT_NE(std::string(e.what()).find(GetParam().message_part), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartFailures,
+    testing::Values(
+        BadChart{"ServiceError",
+                 R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
+                 ErrorKind::Service, "No data found, symbol may be delisted"},
+        BadChart{"NotJson", "<html>\n<body>Will be right back</body></html>", ErrorKind::BadBody, "not JSON"},
+        BadChart{"Truncated", R"({"chart":{"result":[{"meta":{"currency":"USD"},"timestamp":[1,2)",
+                 ErrorKind::BadBody, "not JSON"},
+        BadChart{"NoResult", R"({"chart":{"result":[],"error":null}})", ErrorKind::BadBody, "without any result"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ time series
+
+TEST(TimeSeries, BuildsRowsInStatementOrderWithNewestColumnFirst) {
+    SeriesValues values;
+    read_timeseries(
+        R"({"timeseries":{"result":[
+          {"meta":{"symbol":["X"],"type":["annualNetIncome"]},"timestamp":[1,2],
+           "annualNetIncome":[null,{"asOfDate":"2023-09-30","reportedValue":{"raw":5}},{"asOfDate":"2024-09-30","reportedValue":{"raw":6}}]},
+          {"meta":{"symbol":["X"],"type":["annualGainOnSaleOfSecurity"]}},
+          {"meta":{"symbol":["X"],"type":["quarterlyTotalRevenue"]},"quarterlyTotalRevenue":[{"asOfDate":"2024-06-30","reportedValue":{"raw":9}}]},
+          {"meta":{"symbol":["X"],"type":["annualTotalRevenue"]},"annualTotalRevenue":[{"asOfDate":"2024-09-30","reportedValue":{"raw":100}}]}
+        ],"error":null}})",
+        "annual", values);
+    const auto t = build_statement(StatementKind::Income, values);
+    EXPECT_EQ(t.rows, (std::vector<std::string>{"Total Revenue", "Net Income"}));
+    EXPECT_EQ(t.columns, (std::vector<std::string>{"2024-09-30", "2023-09-30"}));
+    EXPECT_EQ(t.cells[0][0], Cell{100.0});
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(t.cells[0][1]));
+    EXPECT_EQ(t.cells[1][1], Cell{5.0});
+}
+
+TEST(TimeSeries, MetaOnlyAnswerIsAnEmptyTable) {
+    SeriesValues values;
+    read_timeseries(R"({"timeseries":{"result":[{"meta":{"symbol":["SPY"],"type":["annualTotalRevenue"]}}],"error":null}})",
+                    "annual", values);
+    EXPECT_TRUE(build_statement(StatementKind::Income, values).empty());
+}
+
+TEST(TimeSeries, EveryStatementKeyListIsDistinctAndLeadsWithItsTopLine) {
+    for (auto kind : {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow}) {
+        auto keys = statement_keys(kind);
+        const auto size = keys.size();
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end());
+        EXPECT_GT(size, 100u);
+    }
+    const auto& income = statement_keys(StatementKind::Income);
+    EXPECT_LT(std::find(income.begin(), income.end(), "TotalRevenue") - income.begin(), 5);
+}
+
+struct NameCase {
+    const char* key;
+    const char* readable;
+};
+
+class MetricNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(MetricNames, SplitWordsAndKeepAcronyms) {
+    EXPECT_EQ(readable_metric_name(GetParam().key), GetParam().readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetricNames,
+                         testing::Values(NameCase{"TotalRevenue", "Total Revenue"},
+                                         NameCase{"NetPPE", "Net PPE"},
+                                         NameCase{"DilutedEPS", "Diluted EPS"},
+                                         NameCase{"EBITDA", "EBITDA"},
+                                         NameCase{"NetPPEPurchaseAndSale", "Net PPE Purchase And Sale"},
+                                         NameCase{"InterestPaidCFF", "Interest Paid CFF"}));
+
+// ------------------------------------------------------------------ URL encoding
+
+TEST(UrlEncoding, FormAndPathEncodingFollowRfc3986) {
+    EXPECT_EQ(percent_encode("apple inc", true), "apple+inc");
+    EXPECT_EQ(percent_encode("Société Générale", true), "Soci%C3%A9t%C3%A9+G%C3%A9n%C3%A9rale");
+    EXPECT_EQ(percent_encode("a&b=c/d?e#f+g%~._-", true), "a%26b%3Dc%2Fd%3Fe%23f%2Bg%25~._-");
+    EXPECT_EQ(path_segment("^GSPC"), "%5EGSPC");
+    EXPECT_EQ(path_segment("EURUSD=X"), "EURUSD%3DX");
+    EXPECT_EQ(path_segment("../x"), "..%2Fx");
+    EXPECT_EQ(path_segment(".."), "%2E%2E");
+}
