@@ -1,16 +1,68 @@
 #include "app/background.h"
 
-namespace background {
+#include <QEvent>
+#include <deque>
+#include <mutex>
 
-QObject* ui_dispatcher() {
-    // Deliberately never deleted: background threads may post to it until the
-    // process ends, after any window (and even the application object) is gone.
-    static QObject* dispatcher = [] {
-        auto* o = new QObject;
-        o->moveToThread(qApp->thread());
+namespace background {
+namespace {
+
+// Lives on the UI thread and outlives every window: closures are handed over
+// through a queue of its own, so a window being destroyed concurrently is never
+// touched from a background thread, and the hand-over is a plain mutex that
+// thread checkers can see.
+class Dispatcher final : public QObject {
+public:
+    static constexpr QEvent::Type kRun = QEvent::User;
+
+    void post(std::function<void()> closure) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(closure));
+        }
+        QCoreApplication::postEvent(this, new QEvent(kRun));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != kRun) return QObject::event(e);
+        std::function<void()> closure;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) return true;
+            closure = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        closure();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
+};
+
+Dispatcher* dispatcher() {
+    // Deliberately never deleted: background threads may post until the process
+    // ends, after any window (and even the application object) is gone.
+    static Dispatcher* d = [] {
+        Q_ASSERT(QCoreApplication::instance());
+        auto* o = new Dispatcher;
+        o->moveToThread(QCoreApplication::instance()->thread());
         return o;
     }();
-    return dispatcher;
+    return d;
 }
+
+}  // namespace
+
+std::atomic<int>& in_flight() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+void post_to_ui(std::function<void()> closure) { dispatcher()->post(std::move(closure)); }
+
+void detail::prepare() { dispatcher(); }
 
 }  // namespace background

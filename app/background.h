@@ -4,45 +4,44 @@
 // the thread; a closure that arrives after its window has gone is dropped.
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 namespace background {
 
 // Number of background requests that have not yet posted their closure. main()
 // reads it to decide whether the process can run its exit-time clean-up.
-inline std::atomic<int>& in_flight() {
-    static std::atomic<int> count{0};
-    return count;
-}
+std::atomic<int>& in_flight();
 
-// A QObject on the UI thread that outlives every window: closures are posted to
-// it rather than to the window, so a window being destroyed concurrently is never
-// dereferenced from a background thread. Created on first use, on the UI thread.
-QObject* ui_dispatcher();
+// Queues `closure` for the UI thread and wakes its event loop; callable from any
+// thread. The closure runs in the order posted, each as its own event.
+void post_to_ui(std::function<void()> closure);
+
+namespace detail {
+// Makes sure the UI-side receiver exists; called on the UI thread.
+void prepare();
+}  // namespace detail
 
 // Runs `work()` on a new detached thread; then `done(result)` runs on the UI thread,
 // but only while `context` still exists.
 template <class Work, class Done>
 void run(QObject* context, Work work, Done done) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
+    detail::prepare();
     QPointer<QObject> guard(context);
-    QObject* target = ui_dispatcher();
     in_flight().fetch_add(1);
-    std::thread([guard = std::move(guard), target, work = std::move(work),
+    std::thread([guard = std::move(guard), work = std::move(work),
                  done = std::move(done)]() mutable {
-        auto result = work();
-        QMetaObject::invokeMethod(
-            target,
-            [guard, done = std::move(done), result = std::move(result)]() mutable {
-                if (guard) done(std::move(result));
-            },
-            Qt::QueuedConnection);
+        // shared_ptr keeps the closure copyable for std::function whatever the result type.
+        auto result = std::make_shared<decltype(work())>(work());
+        post_to_ui([guard, done = std::move(done), result]() mutable {
+            if (guard) done(std::move(*result));
+        });
         in_flight().fetch_sub(1);
     }).detach();
 }
