@@ -1,0 +1,67 @@
+// Reading and normalising a long daily chart answer, beside simdjson's bare parse of
+// the same bytes (the floor no reader can beat). Goal: at least 300 MB/s.
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <string>
+
+#include "market/readers.h"
+
+namespace {
+
+// 16,000 daily bars of New York session opens, with a dividend-adjusted close.
+std::string daily_chart(int bars) {
+    std::string ts, open, high, low, close, volume, adj;
+    long long t = 1000000000 + 13 * 3600 + 1800;  // a 09:30 EDT open
+    for (int i = 0; i < bars; ++i) {
+        const double c = 100.0 + (i % 500) * 0.37;
+        auto add = [](std::string& s, const std::string& v) {
+            if (!s.empty()) s += ',';
+            s += v;
+        };
+        add(ts, std::to_string(t));
+        add(open, std::to_string(c - 0.5));
+        add(high, std::to_string(c + 1.25));
+        add(low, std::to_string(c - 1.75));
+        add(close, std::to_string(c));
+        add(volume, std::to_string(1000000 + i * 37));
+        add(adj, std::to_string(c * 0.98));
+        t += (i % 5 == 4) ? 3 * 86400 : 86400;
+    }
+    return R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"BENCH","exchangeTimezoneName":"America/New_York","dataGranularity":"1d","range":""},"timestamp":[)" +
+           ts + R"(],"indicators":{"quote":[{"open":[)" + open + R"(],"high":[)" + high +
+           R"(],"low":[)" + low + R"(],"close":[)" + close + R"(],"volume":[)" + volume +
+           R"(]}],"adjclose":[{"adjclose":[)" + adj + R"(]}]}}],"error":null}})";
+}
+
+const std::string& body() {
+    static const std::string b = daily_chart(16000);
+    return b;
+}
+
+void ReadChart16kDaily(benchmark::State& state) {
+    for (auto _ : state) {
+        auto answer = market::read_chart(body(), "1d");
+        benchmark::DoNotOptimize(answer.table.date.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body().size()));
+    state.counters["bars"] = 16000;
+}
+BENCHMARK(ReadChart16kDaily)->Unit(benchmark::kMillisecond);
+
+void SimdjsonParseOnly(benchmark::State& state) {
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element doc;
+        auto error = parser.parse(body().data(), body().size(), true).get(doc);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body().size()));
+}
+BENCHMARK(SimdjsonParseOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+// Any bytes as a chart answer: the reader either gives a table or a MarketError.
+#include <cstdint>
+#include <string_view>
+
+#include "market/errors.h"
+#include "market/readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+    for (const char* interval : {"1d", "1wk", "1mo", "1m"}) {
+        try {
+            const auto answer = market::read_chart(body, interval);
+            const auto& t = answer.table;
+            // Every column present must cover every bar.
+            for (const auto* c : {&t.open, &t.high, &t.low, &t.close, &t.volume})
+                if (*c && (*c)->size() != t.date.size()) __builtin_trap();
+        } catch (const market::MarketError&) {
+        }
+    }
+    return 0;
+}

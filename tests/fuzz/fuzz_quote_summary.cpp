@@ -1,0 +1,16 @@
+// Any bytes as a quote summary answer.
+#include <cstdint>
+#include <string_view>
+
+#include "market/errors.h"
+#include "market/readers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view body(reinterpret_cast<const char*>(data), size);
+    try {
+        market::read_quote_summary_price(body);
+    } catch (const market::MarketError&) {
+    }
+    market::service_error_description(body);
+    return 0;
+}
