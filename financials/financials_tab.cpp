@@ -27,6 +27,7 @@ const QStringList kQuarters = {QStringLiteral("All"), QStringLiteral("Q1"), QStr
 // A list as wide as `chars` digits of its own font, plus the frame and arrow its
 // style draws around them, so the widths hold whatever font the system supplies.
 void set_width_in_chars(QComboBox* cb, int chars) {
+    cb->ensurePolished();  // measure with the stylesheet's padding and arrow in force
     const QFontMetrics fm(cb->font());
     const QSize text(fm.horizontalAdvance(QLatin1Char('0')) * chars, fm.height());
     QStyleOptionComboBox opt;
