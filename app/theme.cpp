@@ -48,7 +48,6 @@ QComboBox {
 }
 QComboBox:disabled { color: %muted; }
 QComboBox:focus { border-color: %border; }
-QComboBox::drop-down { width: 14px; border: none; background-color: %panel; }
 QComboBox QAbstractItemView {
     background-color: %panel; color: %text; border: 1px solid %border;
     selection-background-color: %accent_dim; selection-color: %text;
@@ -71,6 +70,7 @@ QTreeView {
     background-color: %table_row; alternate-background-color: %table_alt; color: %text;
     border: 0px; selection-background-color: %accent_dim; selection-color: %text;
 }
+QTreeView::item { height: 24px; }
 QHeaderView { background-color: %panel; }
 QHeaderView::section {
     background-color: %panel; color: %text; border: 0px; padding: 4px 6px;

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+
+#include "tests/support/wait.h"
 #include <future>
 
 #include "app/background.h"
@@ -34,7 +36,7 @@ struct Window {
 // Waits until every background request has posted its closure, then lets the UI
 // thread run what was posted.
 void drain_background() {
-    QTRY_COMPARE_WITH_TIMEOUT(background::in_flight().load(), 0, 10000);
+    QV_WAIT_FOR(background::in_flight().load() == 0, 10000);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
 }
@@ -150,7 +152,7 @@ TEST(Background, ResultReachesTheUiThreadWhileItsWindowLives) {
         &context, [&] { worker_thread = std::this_thread::get_id(); return 42; },
         [&](int v) { done_thread = std::this_thread::get_id(); got = v; });
     drain_background();
-    QTRY_COMPARE(got, 42);
+    QV_WAIT_FOR(got == 42, 5000);
     EXPECT_NE(worker_thread, std::this_thread::get_id());
     EXPECT_EQ(done_thread, std::this_thread::get_id());
 }

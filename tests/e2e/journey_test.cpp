@@ -14,11 +14,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tests/support/wait.h"
 #include <QTreeWidget>
-#include <qcustomplot.h>
 
 #include "app/background.h"
 #include "app/finance_app.h"
+#include "prices/qcustomplot_include.h"
 #include "tests/support/fake_yahoo.h"
 #include "tests/support/recording_dialogs.h"
 
@@ -68,13 +70,13 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(background::in_flight().load(), 0, 15000);
+        QV_WAIT_FOR(background::in_flight().load() == 0, 15000);
     }
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     void fetch_and_wait() {
         click(app->fetch_btn);
-        QTRY_VERIFY_WITH_TIMEOUT(app->fetch_btn->isEnabled(), 15000);
+        QV_WAIT_FOR(app->fetch_btn->isEnabled(), 15000);
     }
     QString last_box() const { return log->boxes.empty() ? QString() : log->boxes.back().text; }
 
@@ -88,13 +90,13 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     // Type a company name; the pop-up appears under the field while typing goes on.
     app->company_entry->setFocus();
     QTest::keyClicks(app->company_entry, "apple");
-    QTRY_VERIFY_WITH_TIMEOUT(app->_suggest_visible(), 10000);
+    QV_WAIT_FOR(app->_suggest_visible(), 10000);
     EXPECT_EQ(QApplication::focusWidget(), app->company_entry);
     ASSERT_GT(app->suggest_list->count(), 0);
 
     // Down moves into the list, Return picks the selected hit.
     QTest::keyClick(app->company_entry, Qt::Key_Down);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(app->suggest_list));
+    QV_WAIT_FOR(QApplication::focusWidget() == app->suggest_list, 5000);
     QTest::keyClick(app->suggest_list, Qt::Key_Return);
     EXPECT_FALSE(app->_suggest_visible());
     EXPECT_EQ(app->ticker_var.get(), "AAPL");
@@ -136,11 +138,11 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     QTabBar* tabs = app->notebook->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(app->notebook->currentIndex(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(app->year_cb->count() > 0, 10000);
+    QV_WAIT_FOR(app->year_cb->count() > 0, 10000);
     EXPECT_EQ(app->sel_company_lbl->text(), app->name_lbl->text());
 
     click(app->load_fin_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(app->load_fin_btn->isEnabled(), 15000);
+    QV_WAIT_FOR(app->load_fin_btn->isEnabled(), 15000);
     ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
     const std::size_t annual = app->financials_df.size();
     ASSERT_GT(annual, 0u);
@@ -152,9 +154,9 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     app->freq_cb->setFocus();
     QTest::keyClick(app->freq_cb, Qt::Key_Down);
     EXPECT_EQ(app->freq_var.get(), "Quarterly");
-    QTRY_VERIFY_WITH_TIMEOUT(app->quarter_cb->isEnabled() && app->year_cb->count() > 0, 10000);
+    QV_WAIT_FOR(app->quarter_cb->isEnabled() && app->year_cb->count() > 0, 10000);
     click(app->load_fin_btn);
-    QTRY_VERIFY_WITH_TIMEOUT(app->load_fin_btn->isEnabled(), 15000);
+    QV_WAIT_FOR(app->load_fin_btn->isEnabled(), 15000);
     ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
     EXPECT_GT(app->fin_tree->topLevelItemCount(), 0);
 

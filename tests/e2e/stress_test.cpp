@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+
+#include "tests/support/wait.h"
 #include <future>
 
 #include "app/background.h"
@@ -39,7 +41,7 @@ TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
     EXPECT_EQ(background::in_flight().load(), 2 * kWindows);
 
     release.set_value();
-    QTRY_COMPARE_WITH_TIMEOUT(background::in_flight().load(), 0, 60000);
+    QV_WAIT_FOR(background::in_flight().load() == 0, 60000);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(market->count("history"), kWindows);
