@@ -64,17 +64,17 @@ struct Bar {
     double volume = kMissing, adjclose = kMissing;
 };
 
-void read_column(element quote, std::string_view name, std::size_t n, std::vector<double>& out,
-                 bool& present) {
+// Reads one column straight into the bars; a longer column than the time line
+// carries no usable bars, a shorter one leaves the rest missing.
+bool read_column(element block, std::string_view name, std::vector<Bar>& bars, double Bar::*field) {
     array values;
-    present = quote[name].get_array().get(values) == SUCCESS;
-    out.assign(n, kMissing);
-    if (!present) return;
+    if (block[name].get_array().get(values) != SUCCESS) return false;
     std::size_t i = 0;
     for (auto v : values) {
-        if (i == n) break;  // a longer column than the time line carries no usable bars
-        out[i++] = json::number(v);
+        if (i == bars.size()) break;
+        bars[i++].*field = json::number(v);
     }
+    return true;
 }
 
 double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
@@ -140,18 +140,16 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
     element quote;
     if (result["indicators"]["quote"].at(0).get(quote) != SUCCESS || !quote.is_object())
         return answer;
-    std::vector<double> open, high, low, close, volume, adjclose;
-    bool has_open, has_high, has_low, has_close, has_volume, has_adj;
-    read_column(quote, "open", n, open, has_open);
-    read_column(quote, "high", n, high, has_high);
-    read_column(quote, "low", n, low, has_low);
-    read_column(quote, "close", n, close, has_close);
-    read_column(quote, "volume", n, volume, has_volume);
+    std::vector<Bar> bars(n);
+    const bool has_open = read_column(quote, "open", bars, &Bar::open);
+    const bool has_high = read_column(quote, "high", bars, &Bar::high);
+    const bool has_low = read_column(quote, "low", bars, &Bar::low);
+    const bool has_close = read_column(quote, "close", bars, &Bar::close);
+    const bool has_volume = read_column(quote, "volume", bars, &Bar::volume);
     element adj_block;
-    has_adj = false;
+    bool has_adj = false;
     if (result["indicators"]["adjclose"].at(0).get(adj_block) == SUCCESS && adj_block.is_object())
-        read_column(adj_block, "adjclose", n, adjclose, has_adj);
-    if (!has_adj) adjclose.assign(n, kMissing);
+        has_adj = read_column(adj_block, "adjclose", bars, &Bar::adjclose);
     if (!has_open && !has_high && !has_low && !has_close && !has_volume && !has_adj) return answer;
 
     const bool intraday = is_intraday(interval);
@@ -160,21 +158,14 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
     const bool shift_late = interval == "1d" || interval == "5d" || interval == "1wk";
     ZoneOffsets offsets(zone);
 
-    std::vector<Bar> bars;
-    bars.reserve(n);
+    // Bars are compacted in place: `kept` counts those that stay.
+    std::size_t kept = 0;
     std::size_t i = 0;
     for (auto s : stamps) {
-        const std::size_t k = i++;
+        Bar bar = bars[i++];
         const double t = json::number(s);
         if (std::isnan(t) || t < double(kEarliest) || t > double(kLatest)) continue;
-        Bar bar;
         bar.t = static_cast<std::int64_t>(t);
-        bar.open = open[k];
-        bar.high = high[k];
-        bar.low = low[k];
-        bar.close = close[k];
-        bar.volume = volume[k];
-        bar.adjclose = adjclose[k];
         // A bar without a single value is a hole in the time line, not a bar.
         if (std::isnan(bar.open) && std::isnan(bar.high) && std::isnan(bar.low) &&
             std::isnan(bar.close) && std::isnan(bar.volume) && std::isnan(bar.adjclose))
@@ -200,18 +191,22 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
             bar.day = day;
             bar.t = offsets.midnight(day, offset).time_since_epoch().count();
         }
-        bars.push_back(bar);
+        bars[kept++] = bar;
     }
+    bars.resize(kept);
 
-    std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) { return a.t < b.t; });
+    const auto earlier = [](const Bar& a, const Bar& b) { return a.t < b.t; };
+    if (!std::is_sorted(bars.begin(), bars.end(), earlier))
+        std::stable_sort(bars.begin(), bars.end(), earlier);
 
     // The service may append the running session as an extra bar. On the same stamp it
     // duplicates a bar: the later values win where it has them.
-    std::vector<Bar> merged;
-    merged.reserve(bars.size());
-    for (const Bar& b : bars) {
-        if (!merged.empty() && merged.back().t == b.t) {
-            Bar& m = merged.back();
+    std::vector<Bar>& merged = bars;
+    std::size_t out = 0;
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+        const Bar b = bars[k];
+        if (out > 0 && merged[out - 1].t == b.t) {
+            Bar& m = merged[out - 1];
             m.open = prefer(m.open, b.open);  // the session's open stays the first one
             m.high = prefer(b.high, m.high);
             m.low = prefer(b.low, m.low);
@@ -219,8 +214,9 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
             m.volume = prefer(b.volume, m.volume);
             continue;
         }
-        merged.push_back(b);
+        merged[out++] = b;
     }
+    merged.resize(out);
     // For weekly and longer bars the live bar carries its own date inside the running
     // interval; fold it into that interval's bar, whose volume already counts it.
     if (!intraday && interval != "1d" && merged.size() >= 2) {

@@ -4,6 +4,8 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,14 @@ inline std::string excerpt(std::string_view body) {
 // The returned element lives until the next parse on this thread.
 inline simdjson::dom::element parse(std::string_view body, std::string_view what) {
     thread_local simdjson::dom::parser parser;
+    // simdjson reads a little past the end; the body is copied into a padded buffer
+    // that stays with the thread, so long answers do not pay for fresh pages each time.
+    thread_local std::vector<char> padded;
+    if (padded.size() < body.size() + simdjson::SIMDJSON_PADDING)
+        padded.resize(body.size() + simdjson::SIMDJSON_PADDING);
+    if (!body.empty()) std::memcpy(padded.data(), body.data(), body.size());
     simdjson::dom::element doc;
-    // realloc_if_needed copies into a padded buffer, so any std::string_view is fine.
-    if (body.empty() || parser.parse(body.data(), body.size(), true).get(doc) != simdjson::SUCCESS) {
+    if (body.empty() || parser.parse(padded.data(), body.size(), false).get(doc) != simdjson::SUCCESS) {
         throw MarketError(ErrorKind::BadBody,
                           body.empty() ? "Yahoo Finance sent an empty answer for " + std::string(what)
                                        : "Yahoo Finance sent an answer for " + std::string(what) +

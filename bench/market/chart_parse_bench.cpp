@@ -50,11 +50,23 @@ void ReadChart16kDaily(benchmark::State& state) {
 }
 BENCHMARK(ReadChart16kDaily)->Unit(benchmark::kMillisecond);
 
+// The same bytes read as intraday bars: no calendar work, so the difference to the
+// daily reading is the cost of placing bars on exchange-local dates.
+void ReadChart16kAsIntraday(benchmark::State& state) {
+    for (auto _ : state) {
+        auto answer = market::read_chart(body(), "1h");
+        benchmark::DoNotOptimize(answer.table.date.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body().size()));
+}
+BENCHMARK(ReadChart16kAsIntraday)->Unit(benchmark::kMillisecond);
+
 void SimdjsonParseOnly(benchmark::State& state) {
     simdjson::dom::parser parser;
+    const simdjson::padded_string padded(body());
     for (auto _ : state) {
         simdjson::dom::element doc;
-        auto error = parser.parse(body().data(), body().size(), true).get(doc);
+        auto error = parser.parse(padded).get(doc);
         benchmark::DoNotOptimize(error);
         benchmark::DoNotOptimize(doc);
     }

@@ -232,6 +232,9 @@ FakeYahoo::FakeYahoo() : impl_(std::make_unique<Impl>()) {
     // Stalled routes hold a worker each; leave plenty for concurrent clients.
     impl->server->new_task_queue = [] { return new httplib::ThreadPool(48); };
     impl->server->set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes; without this, Nagle's algorithm and
+    // the client's delayed ACK add 40 ms to every answer.
+    impl->server->set_tcp_nodelay(true);
     impl->server->set_read_timeout(30, 0);
     impl->server->set_write_timeout(30, 0);
     auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
