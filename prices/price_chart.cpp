@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QThread>
@@ -90,6 +91,24 @@ QCPItemStraightLine* make_crosshair_line(QCustomPlot* canvas, QCPAxisRect* ax, b
     return line;
 }
 
+// Sizing the label by shaping its text costs more than all the rest of a motion.
+// Two read-outs of one series differ in their digits only, which UI fonts draw at
+// one width, so a size is measured once per digit pattern and font.
+void fit_hover_label(QLabel* label, const QString& text) {
+    static QHash<QString, QSize> sizes;
+    QString key = text;
+    for (QChar& c : key)
+        if (c.isDigit()) c = QLatin1Char('0');
+    key += label->font().key();
+    const auto it = sizes.constFind(key);
+    if (it != sizes.cend()) {
+        label->resize(*it);
+    } else {
+        label->adjustSize();
+        sizes.insert(key, label->size());
+    }
+}
+
 QTimeZone exchange_zone(const std::string& iana) {
     if (!iana.empty()) {
         const QTimeZone zone(QByteArray::fromStdString(iana));
@@ -109,6 +128,10 @@ void FinanceApp::_build_chart(QWidget* parent) {
     canvas->setBackground(COLORS.panel);
     canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     canvas->setMinimumSize(120, 90);
+    // A jagged intraday line drawn as one wide anti-aliased polyline makes the raster
+    // engine stroke a self-crossing outline, which costs hundreds of milliseconds for
+    // a long series; segment by segment it is a few.
+    canvas->setPlottingHint(QCP::phFastPolylines, true);
     ax = canvas->axisRect();
     ax->setBackground(COLORS.panel);
 
@@ -131,6 +154,7 @@ void FinanceApp::_build_chart(QWidget* parent) {
                                               " border: 1px solid %3; padding: 1px 3px; }")
                                    .arg(COLORS.panel.name(), COLORS.text.name(),
                                         COLORS.border.name()));
+    hover_float->setTextFormat(Qt::PlainText);
     hover_float->setFocusPolicy(Qt::NoFocus);
     // The label may come to lie under the pointer near the edges; it must not steal
     // the motion (and a leave event) from the chart below it.
@@ -251,7 +275,7 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
     const QString text = QStringLiteral("%1  |  %2").arg(_format_dt(x_val), value);
     if (hover_float->text() != text) {
         hover_float->setText(text);
-        hover_float->adjustSize();
+        fit_hover_label(hover_float, text);
     }
     // Pointer position inside the chart area, its padding included. An area not yet
     // laid out (or too small) puts the label in the corner, 16 px in.

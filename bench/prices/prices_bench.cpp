@@ -1,0 +1,152 @@
+// Costs of the Prices tab on the UI thread: from a finished fetch to a fully painted
+// window, and one pointer motion over a long chart. Goals: 250 bars within 10 ms,
+// 16,000 bars within 50 ms; a motion within 50 us, and a burst of 1,000 motions
+// causing at most a handful of full replots (the crosshair layer repaints alone).
+//
+// Run with QT_QPA_PLATFORM=offscreen (set by default) so no display is needed.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/finance_app.h"
+#include "prices/qcustomplot_include.h"
+
+namespace {
+
+// A client that answers nothing, so the window's follow-up requests (the year list
+// of the Financials tab) never leave the process.
+class QuietMarket final : public market::MarketData {
+public:
+    market::Value search(const std::string&) override { return {}; }
+    std::vector<market::SearchResult> direct_search(const std::string&, int) override { return {}; }
+    market::PriceTable history(const std::string&, const std::string&, const std::string&) override {
+        return {};
+    }
+    std::map<std::string, std::string> info(const std::string&) override { return {}; }
+    market::StatementTable statement(const std::string&, market::StatementKind,
+                                     market::Frequency) override {
+        return {};
+    }
+};
+
+// `n` bars, a random-looking walk, stamped every 5 minutes of a New York session so
+// the series has a time of day and every row shows one.
+market::PriceTable intraday_series(int n) {
+    market::PriceTable t;
+    t.time_zone = "America/New_York";
+    t.open.emplace();
+    t.high.emplace();
+    t.low.emplace();
+    t.close.emplace();
+    t.volume.emplace();
+    const std::int64_t first = 1709303400;  // 2024-03-01 09:30 New York
+    double price = 180.0;
+    for (int i = 0; i < n; ++i) {
+        const int day = i / 78, slot = i % 78;  // 78 five-minute bars a session
+        t.date.push_back(first + std::int64_t(day) * 86400 + slot * 300);
+        const double next = price * (1.0 + 0.002 * std::sin(i * 0.7) + 0.001 * std::cos(i * 1.3));
+        t.open->push_back(price);
+        t.high->push_back(std::max(price, next) + 0.1);
+        t.low->push_back(std::min(price, next) - 0.1);
+        t.close->push_back(next);
+        t.volume->push_back(10000.0 + (i * 7919) % 50000);
+        price = next;
+    }
+    return t;
+}
+
+std::unique_ptr<FinanceApp> make_window() {
+    auto w = std::make_unique<FinanceApp>(std::make_shared<QuietMarket>());
+    w->show();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// From the worker's result to the window fully painted: labels, chart and table.
+void BM_UpdateToPainted(benchmark::State& state) {
+    auto w = make_window();
+    const market::PriceTable series = intraday_series(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        market::PriceTable df = series;
+        const double last = df.close->back();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w->_update_prices_ui(QStringLiteral("XYZ"), QStringLiteral("Example Corp"),
+                             QStringLiteral("USD"), last, std::move(df));
+        const QPixmap painted = w->grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " bars");
+}
+BENCHMARK(BM_UpdateToPainted)->Arg(250)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+struct HoverWindow {
+    std::unique_ptr<FinanceApp> w = make_window();
+    HoverWindow() {
+        market::PriceTable df = intraday_series(100000);
+        const double last = df.close->back();
+        w->_update_prices_ui(QStringLiteral("XYZ"), QStringLiteral("Example Corp"),
+                             QStringLiteral("USD"), last, std::move(df));
+        QCoreApplication::processEvents();
+    }
+    // A pointer position over the plot, stepping across it.
+    QPointF at(int step) const {
+        const QRect plot = w->ax->rect();
+        return {plot.left() + 1.0 + (step * 37) % (plot.width() - 2),
+                plot.top() + 1.0 + (step * 13) % (plot.height() - 2)};
+    }
+    void move(QPointF pos) const {
+        QMouseEvent ev(QEvent::MouseMove, pos, w->canvas->mapToGlobal(pos), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->canvas, &ev);
+    }
+};
+
+// One pointer motion over a chart of 100,000 bars, as delivered to the canvas:
+// nearest bar, crosshair moved, label placed. The layer repaint it asks for runs
+// later, once per burst, and is measured by the next benchmark.
+void BM_HoverMotion(benchmark::State& state) {
+    HoverWindow hw;
+    int step = 0;
+    for (auto _ : state) hw.move(hw.at(++step));
+    QCoreApplication::processEvents();
+    state.SetLabel("100000 bars");
+}
+BENCHMARK(BM_HoverMotion)->Unit(benchmark::kMicrosecond);
+
+// A burst of 1,000 motions followed by the event loop's turn: counts the full
+// replots (expected: none) and the crosshair layer repaints (expected: one).
+void BM_HoverBurst(benchmark::State& state) {
+    HoverWindow hw;
+    int full_replots = 0;
+    QObject::connect(hw.w->canvas, &QCustomPlot::afterReplot, [&] { ++full_replots; });
+    int bursts = 0;
+    int step = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) hw.move(hw.at(++step));
+        QCoreApplication::processEvents();
+        ++bursts;
+    }
+    state.counters["full_replots_per_burst"] = double(full_replots) / std::max(1, bursts);
+    state.SetLabel("1000 motions, 100000 bars");
+}
+BENCHMARK(BM_HoverBurst)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
