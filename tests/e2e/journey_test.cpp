@@ -171,8 +171,9 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
         const FinancialRecord& r = app->financials_df[i];
         EXPECT_EQ(fin_rows[i + 1][0], r.metric);
         EXPECT_EQ(fin_rows[i + 1][2], r.as_of);
-        if (const double* v = std::get_if<double>(&r.value))
+        if (const double* v = std::get_if<double>(&r.value)) {
             EXPECT_EQ(fin_rows[i + 1][1].toDouble(), *v);
+        }
     }
 }
 
