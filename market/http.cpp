@@ -170,6 +170,11 @@ CurlEasy HttpTransport::borrow(Pool& pool) {
 }
 
 void HttpTransport::give_back(Pool& pool, CurlEasy handle) {
+    // Session handles are not kept: libcurl 7.88's curl_easy_reset forgets, without
+    // freeing, the list that CURLOPT_COOKIEFILE builds, so a reused session handle
+    // would leak a little on every request. Session requests are few (cookie, crumb,
+    // company details); they still share DNS answers, TLS sessions and the cookies.
+    if (pool.cookies) return;
     std::lock_guard lock(pool.mutex);
     if (pool.idle.size() < kIdleHandles) pool.idle.push_back(std::move(handle));
 }
@@ -205,7 +210,8 @@ HttpResponse HttpTransport::perform(const HttpRequest& request, const std::strin
     if (request.compressed) set(h, CURLOPT_ACCEPT_ENCODING, "");
     if (!request.user_agent.empty()) set(h, CURLOPT_USERAGENT, request.user_agent.c_str());
     if (headers.get()) set(h, CURLOPT_HTTPHEADER, headers.get());
-    // The cookie engine runs in memory only: no file is read, none is ever written.
+    // The cookie engine runs on the share's store, in memory only: "" reads no file,
+    // and no cookie jar is ever set, so nothing is written.
     if (request.session) set(h, CURLOPT_COOKIEFILE, "");
     if (request.method == "POST") {
         set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
