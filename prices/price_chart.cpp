@@ -164,8 +164,10 @@ void FinanceApp::_build_chart(QWidget* parent) {
     connect(canvas, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
         _on_chart_hover(e->position(), e->globalPosition().toPoint());
     });
-    EventHook::install(canvas, this, [this](QObject*, QEvent* e) {
-        if (e->type() == QEvent::Leave) _hide_hover();
+    // A widget under the pointer is sent a leave event while it is being destroyed;
+    // by then it is no longer a QCustomPlot and its items are gone.
+    EventHook::install(canvas, canvas, [this](QObject* watched, QEvent* e) {
+        if (e->type() == QEvent::Leave && qobject_cast<QCustomPlot*>(watched)) _hide_hover();
         return false;
     });
 }
