@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,9 +129,16 @@ void focus_list(QWidget* win, QListWidget* list) {
 
 void FinanceApp::_install_company_bindings() {
     if (!company_entry) return;
-    EventHook::install(company_entry, this, [this](QObject*, QEvent* ev) {
+    // Keys whose press reached the field. A pick with Return in the list hides the
+    // pop-up while the key is still down, and the keyboard returns to the field in
+    // time for the release; that release belongs to the list's keystroke, not to
+    // typing, and must not start a search for the name just picked.
+    auto pressed = std::make_shared<QSet<int>>();
+    EventHook::install(company_entry, this, [this, pressed](QObject*, QEvent* ev) {
+        if (ev->type() == QEvent::KeyPress) pressed->insert(static_cast<QKeyEvent*>(ev)->key());
         if (ev->type() == QEvent::KeyRelease) {
-            _on_company_type(static_cast<QKeyEvent*>(ev));
+            auto* ke = static_cast<QKeyEvent*>(ev);
+            if (pressed->remove(ke->key())) _on_company_type(ke);
             return false;
         }
         if (is_key_press(ev, Qt::Key_Down)) return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));

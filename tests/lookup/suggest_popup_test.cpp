@@ -274,6 +274,24 @@ TEST_F(SuggestPopup, ReturnAndDoubleClickInListPickTheSelectedRow) {
     EXPECT_FALSE(app->_suggest_visible());
 }
 
+TEST_F(SuggestPopup, ReleaseOfAKeyPressedInTheListStartsNoSearchFromTheField) {
+    show_hits(3);
+    ASSERT_TRUE(app->_type_after_id == nullptr || !app->_type_after_id->isActive());
+    // Return goes down in the list and picks; its release lands in the field, which
+    // has the keyboard again once the pop-up is gone.
+    QTest::keyPress(list(), Qt::Key_Return);
+    EXPECT_EQ(app->company_var.get(), "Company 0");
+    QTest::keyRelease(entry, Qt::Key_Return);
+    EXPECT_TRUE(app->_type_after_id == nullptr || !app->_type_after_id->isActive());
+    settle();
+    EXPECT_FALSE(app->_suggest_visible());
+
+    // A keystroke typed in the field still schedules its search.
+    QTest::keyClick(entry, Qt::Key_X);
+    ASSERT_NE(app->_type_after_id, nullptr);
+    EXPECT_TRUE(app->_type_after_id->isActive());
+}
+
 struct GeometryCase {
     int hits;
     int height;
