@@ -189,9 +189,17 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     line->setData(QVector<double>(_hover_x.begin(), _hover_x.end()),
                   QVector<double>(_hover_y.begin(), _hover_y.end()), true);
 
-    // Ticks read in the exchange's zone, like the table's dates.
+    // Ticks read in the exchange's zone, like the table's dates. Day-sized steps keep
+    // the time of day of the tick origin, which would otherwise be the epoch's UTC
+    // midnight (19:00 in New York); a local midnight puts them on the dates.
     auto ticker_dt = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker_dt->setTimeZone(exchange_zone(df.time_zone));
+    if (!df.empty()) {
+        const prices::ExchangeClock clock(df.time_zone);
+        const std::int64_t local = clock.local_seconds(df.date.front());
+        const std::int64_t into_day = ((local % 86400) + 86400) % 86400;
+        ticker_dt->setTickOrigin(double(df.date.front() - into_day));
+    }
     ticker_dt->setDateTimeFormat(_hover_has_time ? QStringLiteral("yyyy-MM-dd\nhh:mm")
                                                  : QStringLiteral("yyyy-MM-dd"));
     ax->axis(QCPAxis::atBottom)->setTicker(ticker_dt);

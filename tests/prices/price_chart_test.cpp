@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
 #include "tests/prices/price_window.h"
 
@@ -72,6 +73,21 @@ TEST_F(PriceChartTest, FetchDrawsTheCloseLineAndPreparesHoverData) {
     EXPECT_GT(x_axis()->range().lower, 1.7e9);
     EXPECT_GT(y_axis()->range().lower, 90.0);
     EXPECT_FALSE(read_out_shown());
+}
+
+TEST_F(PriceChartTest, DateTicksFallOnExchangeMidnightsAndReadLikeTheTable) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    const prices::ExchangeClock new_york("America/New_York");
+    const QVector<double> ticks = x_axis()->tickVector();
+    const QVector<QString> labels = x_axis()->tickVectorLabels();
+    ASSERT_FALSE(ticks.isEmpty());
+    ASSERT_EQ(ticks.size(), labels.size());
+    for (int i = 0; i < ticks.size(); ++i) {
+        const auto at = static_cast<std::int64_t>(ticks[i]);
+        EXPECT_EQ(new_york.local_seconds(at) % 86400, 0) << labels[i].toStdString();
+        EXPECT_EQ(labels[i], prices::format_bar_time(at, new_york, false));
+    }
 }
 
 TEST_F(PriceChartTest, HoverMarksTheNearestBarWithoutAFullReplot) {
