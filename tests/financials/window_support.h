@@ -13,16 +13,14 @@
 
 #include "app/background.h"
 #include "app/finance_app.h"
-#include "tests/financials/recording_dialogs.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/fake_market.h"
 
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         market = std::make_shared<FakeMarket>();
-        auto recording = std::make_unique<RecordingDialogs>();
-        dialogs = recording.get();
-        app = std::make_unique<FinanceApp>(market, std::move(recording));
+        app = std::make_unique<FinanceApp>(market, std::make_unique<RecordingDialogs>(dialogs));
     }
     void TearDown() override {
         settle();
@@ -53,7 +51,7 @@ protected:
     }
 
     std::shared_ptr<FakeMarket> market;
-    RecordingDialogs* dialogs = nullptr;
+    std::shared_ptr<DialogLog> dialogs = std::make_shared<DialogLog>();
     std::unique_ptr<FinanceApp> app;
 };
 

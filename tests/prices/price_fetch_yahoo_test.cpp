@@ -7,7 +7,7 @@
 
 #include "app/finance_app.h"
 #include "market/yahoo_client.h"
-#include "tests/prices/dialog_recorder.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/fake_yahoo.h"
 #include "tests/support/wait.h"
 
@@ -17,9 +17,10 @@ namespace {
 TEST(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     FakeYahoo fake;
     install_aapl_scenario(fake);
-    auto boxes = std::make_shared<std::vector<Box>>();
+    auto log = std::make_shared<DialogLog>();
+    auto* boxes = &log->boxes;
     FinanceApp app(market::make_yahoo_client(fake.settings()),
-                   std::make_unique<DialogRecorder>(boxes));
+                   std::make_unique<RecordingDialogs>(log));
     app.show();
 
     app.ticker_var.set(QStringLiteral(" aapl"));

@@ -15,7 +15,7 @@
 
 #include "app/constants.h"
 #include "app/finance_app.h"
-#include "tests/prices/dialog_recorder.h"
+#include "tests/support/recording_dialogs.h"
 #include "tests/support/fake_market.h"
 
 namespace prices_test {
@@ -39,8 +39,7 @@ protected:
             return std::map<std::string, std::string>{{"longName", "Example Corp"},
                                                       {"currency", "USD"}};
         };
-        boxes = std::make_shared<std::vector<Box>>();
-        app = std::make_unique<FinanceApp>(market, std::make_unique<DialogRecorder>(boxes));
+        app = std::make_unique<FinanceApp>(market, std::make_unique<RecordingDialogs>(log));
         app->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
     }
@@ -65,7 +64,8 @@ protected:
     int rows() const { return app->price_tree->topLevelItemCount(); }
 
     std::shared_ptr<FakeMarket> market;
-    std::shared_ptr<std::vector<Box>> boxes;
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::vector<DialogLog::Box>* boxes = &log->boxes;
     std::unique_ptr<FinanceApp> app;
 };
 

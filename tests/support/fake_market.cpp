@@ -1,5 +1,7 @@
 #include "tests/support/fake_market.h"
 
+#include <date/tz.h>
+
 #include <stdexcept>
 
 namespace {
@@ -70,15 +72,18 @@ market::StatementTable FakeMarket::statement(const std::string& symbol, market::
 market::PriceTable make_daily_prices(int n, const std::string& tz) {
     market::PriceTable t;
     t.time_zone = tz;
-    // 2024-01-02 00:00 in New York is 05:00 UTC.
-    const std::int64_t first = 1704171600;
     t.open.emplace();
     t.high.emplace();
     t.low.emplace();
     t.close.emplace();
     t.volume.emplace();
+    // Consecutive calendar days from 2024-01-02, each stamped at the exchange's own
+    // midnight, as the client stamps daily bars (daylight saving time included).
+    const date::time_zone* zone = date::locate_zone(tz);
+    const date::local_days first = date::local_days{date::year{2024} / 1 / 2};
     for (int i = 0; i < n; ++i) {
-        t.date.push_back(first + std::int64_t(i) * 86400);
+        const auto midnight = zone->to_sys(first + date::days{i});
+        t.date.push_back(std::chrono::duration_cast<std::chrono::seconds>(midnight.time_since_epoch()).count());
         const double c = 100.0 + i;
         t.open->push_back(c - 0.5);
         t.high->push_back(c + 1.0);

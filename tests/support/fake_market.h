@@ -39,5 +39,6 @@ private:
     std::vector<std::string> calls_;
 };
 
-// A daily price table of `n` bars starting 2024-01-02 (New York), closes 100, 101, ...
+// A daily price table of `n` bars, one per calendar day from 2024-01-02, stamped at
+// midnight in `tz`; closes 100, 101, ...
 market::PriceTable make_daily_prices(int n, const std::string& tz = "America/New_York");

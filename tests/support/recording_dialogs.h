@@ -18,6 +18,7 @@ struct DialogLog {
     std::vector<Box> boxes;
     std::vector<SaveRequest> save_requests;
     QStringList save_answers;  // taken front first; empty text = cancelled
+    QString save_answer;       // the answer once the queue is empty; empty = cancelled
 };
 
 class RecordingDialogs final : public Dialogs {
@@ -30,7 +31,7 @@ public:
     void error(QWidget*, const QString& t, const QString& x) override { add("error", t, x); }
     QString save_file(QWidget*, const SaveRequest& r) override {
         log_->save_requests.push_back(r);
-        return log_->save_answers.isEmpty() ? QString() : log_->save_answers.takeFirst();
+        return log_->save_answers.isEmpty() ? log_->save_answer : log_->save_answers.takeFirst();
     }
 
 private:
