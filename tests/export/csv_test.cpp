@@ -114,8 +114,8 @@ TEST(PriceCsv, EveryBarWithMissingValuesLeftEmpty) {
     EXPECT_EQ(rows[0], (std::vector<QString>{"date", "open", "high", "low", "close", "volume"}));
     EXPECT_EQ(rows[1], (std::vector<QString>{"2024-01-02T00:00:00-05:00", "99.125", "101", "99",
                                              "100", "1000"}));
-    // Bar 120 is stamped 05:00 UTC, 01:00 in New York summer time.
-    EXPECT_EQ(rows[121], (std::vector<QString>{"2024-05-01T01:00:00-04:00", "219.5", "221",
+    // Bar 120 falls in New York summer time: its midnight carries the summer offset.
+    EXPECT_EQ(rows[121], (std::vector<QString>{"2024-05-01T00:00:00-04:00", "219.5", "221",
                                                "219", "", ""}));
     EXPECT_EQ(rows[150][5], QStringLiteral("150000"));
 }
