@@ -1,6 +1,6 @@
 #include "app/background.h"
 
-#include <QEvent>
+#include <QMetaObject>
 #include <deque>
 #include <mutex>
 
@@ -10,31 +10,29 @@ namespace {
 // Lives on the UI thread and outlives every window: closures are handed over
 // through a queue of its own, so a window being destroyed concurrently is never
 // touched from a background thread, and the hand-over is a plain mutex that
-// thread checkers can see.
+// thread checkers can see. The wake-up is a queued call by name, so that every
+// object travelling with it is made inside Qt.
 class Dispatcher final : public QObject {
-public:
-    static constexpr QEvent::Type kRun = QEvent::User;
+    Q_OBJECT
 
+public:
     void post(std::function<void()> closure) {
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(closure));
         }
-        QCoreApplication::postEvent(this, new QEvent(kRun));
+        QMetaObject::invokeMethod(this, "run_next", Qt::QueuedConnection);
     }
 
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() != kRun) return QObject::event(e);
+    Q_INVOKABLE void run_next() {
         std::function<void()> closure;
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty()) return true;
+            if (queue_.empty()) return;
             closure = std::move(queue_.front());
             queue_.pop_front();
         }
         closure();
-        return true;
     }
 
 private:
@@ -66,3 +64,5 @@ void post_to_ui(std::function<void()> closure) { dispatcher()->post(std::move(cl
 void detail::prepare() { dispatcher(); }
 
 }  // namespace background
+
+#include "background.moc"

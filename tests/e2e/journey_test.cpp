@@ -17,6 +17,7 @@
 
 #include "tests/support/wait.h"
 #include <QTreeWidget>
+#include <atomic>
 
 #include "app/background.h"
 #include "app/finance_app.h"
@@ -212,7 +213,7 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
 
     // An expired crumb: the client renews cookie and crumb once and the fetch succeeds.
     install_aapl_scenario(fake);
-    int summary_calls = 0;
+    std::atomic<int> summary_calls{0};  // counted on the fake's own threads
     fake.get("/v10/finance/quoteSummary/AAPL", [&summary_calls](const FakeRequest& r) {
         if (++summary_calls == 1 || r.param("crumb") != "fakeCrumb01")
             return FakeResponse::json(
@@ -224,7 +225,7 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
     fetch_and_wait();
     EXPECT_TRUE(log->boxes.empty()) << last_box().toStdString();
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched %1 price rows.").arg(bars));
-    EXPECT_GE(summary_calls, 2);
+    EXPECT_GE(summary_calls.load(), 2);
 }
 
 }  // namespace
