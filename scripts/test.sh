@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in a debug build and
-# once under AddressSanitizer + UndefinedBehaviorSanitizer. GUI tests run on Qt's
-# offscreen platform, so no display is needed.
+# Installs what is missing, builds, and runs every test: in a debug build, the
+# threaded suites again under ThreadSanitizer, and everything once more under
+# AddressSanitizer + UndefinedBehaviorSanitizer (with LeakSanitizer). GUI tests run
+# on Qt's offscreen platform, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
