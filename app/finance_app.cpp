@@ -124,6 +124,7 @@ void FinanceApp::_build_ui() {
     // Notebook with its two pages.
     notebook = new QTabWidget(central);
     notebook->setObjectName(QStringLiteral("notebook"));
+    notebook->setAccessibleName(QStringLiteral("Pages"));
     auto* nb_wrap = new QVBoxLayout;
     nb_wrap->setContentsMargins(10, 10, 10, 10);
     nb_wrap->addWidget(notebook);
@@ -146,6 +147,7 @@ void FinanceApp::_build_ui() {
     // Status line.
     status_lbl = new QLabel(central);
     status_lbl->setObjectName(QStringLiteral("status_lbl"));
+    status_lbl->setAccessibleName(QStringLiteral("Status"));
     status_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_lbl->setContentsMargins(6, 6, 6, 6);
     root->addWidget(status_lbl);

@@ -2,7 +2,10 @@
 // theme, and the rule that background results never outlive their window.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -79,6 +82,38 @@ TEST(Shell, HeaderTabsAndStatusLine) {
     EXPECT_TRUE(title->font().bold());
     EXPECT_EQ(title->font().pointSize(), 16);
     EXPECT_EQ(subtitle->text(), "Real-time stock market data");
+}
+
+TEST(Shell, EveryControlHasAnAccessibleName) {
+    Window w;
+    for (QWidget* c : w.app->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+                             qobject_cast<QAbstractButton*>(c) ||
+                             qobject_cast<QAbstractItemView*>(c);
+        // Item views own helper widgets (editors, headers) that are not controls.
+        if (!control || qobject_cast<QAbstractItemView*>(c->parentWidget())) continue;
+        EXPECT_FALSE(c->accessibleName().isEmpty())
+            << c->metaObject()->className() << " " << c->objectName().toStdString();
+    }
+}
+
+TEST(Shell, TabOrderFollowsTheLayout) {
+    Window w;
+    FinanceApp& a = *w.app;
+    const std::vector<QWidget*> prices = {a.company_entry, a.ticker_entry, a.period_cb,
+                                          a.interval_cb,   a.fetch_btn,    a.save_btn,
+                                          a.clear_btn};
+    const std::vector<QWidget*> financials = {a.report_cb, a.freq_cb,      a.year_cb,
+                                              a.quarter_cb, a.load_fin_btn, a.save_fin_btn};
+    for (const auto* row : {&prices, &financials}) {
+        // Walking the focus chain from the first control meets the others in order.
+        std::size_t next = 1;
+        QWidget* w0 = row->front();
+        for (QWidget* it = w0->nextInFocusChain(); it != w0 && next < row->size();
+             it = it->nextInFocusChain())
+            if (it == (*row)[next]) ++next;
+        EXPECT_EQ(next, row->size()) << "stopped before " << next;
+    }
 }
 
 TEST(Shell, BusyStateDisablesAndEnablesAllFiveButtons) {
