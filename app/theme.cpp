@@ -5,12 +5,24 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QWidget>
 
 #include "app/constants.h"
 
 namespace {
 QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
+
+class RowHeightDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kTableRowHeight);
+        return size;
+    }
+};
 }  // namespace
 
 QString ui_font_family() {
@@ -70,7 +82,6 @@ QTreeView {
     background-color: %table_row; alternate-background-color: %table_alt; color: %text;
     border: 0px; selection-background-color: %accent_dim; selection-color: %text;
 }
-QTreeView::item { height: 24px; }
 QHeaderView { background-color: %panel; }
 QHeaderView::section {
     background-color: %panel; color: %text; border: 0px; padding: 4px 6px;
@@ -130,4 +141,9 @@ void style_ttk(QWidget* root, const QString& base_style) {
     QPalette rp = root->palette();
     rp.setColor(QPalette::Window, c.bg);
     root->setPalette(rp);
+}
+
+void style_table(QTreeView* table) {
+    table->setItemDelegate(new RowHeightDelegate(table));
+    table->setUniformRowHeights(true);
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QTreeView;
 class QWidget;
 
 // Selects Fusion as the plain flat base (keeping the style in use when Fusion is
@@ -14,3 +15,8 @@ QString app_stylesheet();
 
 // "Segoe UI" where installed, else Inter, else the system's sans-serif family.
 QString ui_font_family();
+
+// Table rows of the theme's height (24 px). A delegate does it: a stylesheet rule on
+// the items would send every cell through the slow stylesheet painter.
+void style_table(QTreeView* table);
+inline constexpr int kTableRowHeight = 24;

@@ -17,6 +17,7 @@
 #include "app/background.h"
 #include "app/constants.h"
 #include "app/finance_app.h"
+#include "app/theme.h"
 #include "financials/statement_select.h"
 
 namespace {
@@ -154,6 +155,7 @@ void FinanceApp::_build_financials_tab(QWidget* parent) {
     table_layout->setSpacing(0);
 
     fin_tree = new QTreeWidget(table_frame);
+    style_table(fin_tree);
     fin_tree->setObjectName(QStringLiteral("fin_tree"));
     fin_tree->setAccessibleName(QStringLiteral("Financials"));
     fin_tree->setColumnCount(3);

@@ -1,6 +1,7 @@
 #include "financials/statement_select.h"
 
 #include <algorithm>
+#include <numeric>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -246,11 +247,20 @@ std::vector<FinancialRecord> display_copy(const std::vector<FinancialRecord>& re
 
 void sort_for_display(std::vector<FinancialRecord>& records) {
     // ISO dates order as text; QString compares by UTF-16 code, so "Z" < "a".
-    std::stable_sort(records.begin(), records.end(),
-                     [](const FinancialRecord& a, const FinancialRecord& b) {
-                         if (a.as_of != b.as_of) return a.as_of > b.as_of;
-                         return a.metric < b.metric;
-                     });
+    // The order is worked out on indices and the records moved once, which also
+    // keeps GCC from warning about the variant inside the records while sorting.
+    std::vector<std::size_t> order(records.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&records](std::size_t i, std::size_t j) {
+        const FinancialRecord& a = records[i];
+        const FinancialRecord& b = records[j];
+        if (a.as_of != b.as_of) return a.as_of > b.as_of;
+        return a.metric < b.metric;
+    });
+    std::vector<FinancialRecord> sorted;
+    sorted.reserve(records.size());
+    for (std::size_t i : order) sorted.push_back(std::move(records[i]));
+    records = std::move(sorted);
 }
 
 }  // namespace financials

@@ -44,7 +44,7 @@ const QStringList kIntervals = {
 
 constexpr int kShownBars = 100;
 constexpr int kTableRows = 8;
-constexpr int kRowHeight = 24;
+constexpr int kRowHeight = kTableRowHeight;
 
 enum Column { kDate, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
 struct ColumnSpec {
@@ -262,6 +262,7 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     table_row->setContentsMargins(12, 0, 12, 12);
     table_row->setSpacing(0);
     price_tree = new QTreeWidget(table);
+    style_table(price_tree);
     price_tree->setObjectName(QStringLiteral("price_tree"));
     price_tree->setAccessibleName(QStringLiteral("Price history"));
     price_tree->setColumnCount(kColumnCount);

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "tests/support/wait.h"
 #include <future>
@@ -94,6 +95,15 @@ TEST(Shell, EveryControlHasAnAccessibleName) {
         if (!control || qobject_cast<QAbstractItemView*>(c->parentWidget())) continue;
         EXPECT_FALSE(c->accessibleName().isEmpty())
             << c->metaObject()->className() << " " << c->objectName().toStdString();
+    }
+}
+
+TEST(Shell, TablesUseTheThemeRowHeight) {
+    Window w;
+    w.app->show();
+    for (QTreeWidget* table : {w.app->price_tree, w.app->fin_tree}) {
+        auto* item = new QTreeWidgetItem(table, QStringList{"a", "b", "c"});
+        EXPECT_EQ(table->visualItemRect(item).height(), 24) << table->objectName().toStdString();
     }
 }
 

@@ -42,8 +42,8 @@ protected:
         market->on_search = [this](const std::string&) {
             List quotes;
             for (int i = 0; i < n_hits; ++i)
-                quotes.push_back(Mapping{{"symbol", "S" + std::to_string(i)},
-                                         {"longname", "Company " + std::to_string(i)},
+                quotes.push_back(Mapping{{"symbol", std::string("S").append(std::to_string(i))},
+                                         {"longname", std::string("Company ").append(std::to_string(i))},
                                          {"exchDisp", "NMS"}});
             return Value(Mapping{{"quotes", quotes}});
         };
