@@ -90,13 +90,18 @@ void FinanceApp::_build_ui() {
     bool logo_done = false;
     if (QFileInfo::exists(logo_path)) {
         try {
-            logo_img = load_image_for_tk(logo_path, QSize(28, 28));
+            // 28 x 28 on screen; on a high-density screen the image is resampled to
+            // its physical pixels so that it stays sharp.
+            const qreal dpr = qApp->devicePixelRatio();
+            const int side = qRound(28 * dpr);
+            logo_img = load_image_for_tk(logo_path, QSize(side, side));
+            logo_img.setDevicePixelRatio(dpr);
             logo_label = new QLabel(header);
             logo_label->setObjectName(QStringLiteral("logo_label"));
             logo_label->setPixmap(logo_img);
             logo_label->setStyleSheet(
                 QStringLiteral("background-color: %1; border: 0px;").arg(COLORS.panel.name()));
-            logo_label->setFixedSize(logo_img.size());
+            logo_label->setFixedSize(28, 28);
             hl->addWidget(logo_label);
             logo_done = true;
         } catch (...) {
