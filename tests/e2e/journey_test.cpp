@@ -228,4 +228,15 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
     EXPECT_GE(summary_calls.load(), 2);
 }
 
+TEST_F(Journey, ConsentWallOnTheFirstFetchIsWalkedThrough) {
+    install_consent_loop(fake);
+    app->ticker_var.set("AAPL");
+    fetch_and_wait();
+    ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
+    EXPECT_EQ(fake.count("/consent"), 3);
+    EXPECT_EQ(fake.count("/v10/finance/quoteSummary/AAPL"), 1);
+    EXPECT_EQ(app->name_lbl->text(), "Apple Inc. (AAPL)");
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched %1 price rows.").arg(app->df_price.size()));
+}
+
 }  // namespace

@@ -372,23 +372,7 @@ TEST_F(ClientTest, ConsentChainWithFormIsAgreedTo) {
 
 TEST_F(ClientTest, ConsentLoopWithoutFormIsFollowedHopByHop) {
     install_aapl_scenario(fake);
-    fake.serve("/", FakeResponse::text("", 404));
-    // quote -> guce -> quote?guccounter=1 -> guce -> ?guccounter=2 -> guce -> consent skip -> /quote/AAPL/
-    fake.on("GET", "/quote/AAPL", [](const FakeRequest& r) {
-        if (!r.param("_guc_consent_skip").empty())
-            return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL/", 301);
-        return FakeResponse::redirect("https://guce.yahoo.com/consent?gcrumb=x&depth=" + r.param("guccounter"), 307)
-            .with_cookie("dflow=1; Domain=.yahoo.com; Path=/; Secure");
-    });
-    fake.on("GET", "/consent", [](const FakeRequest& r) {
-        const std::string depth = r.param("depth");
-        if (depth.empty()) return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
-                                   .with_cookie("A1=d=one; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
-        if (depth == "1") return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=2")
-                                  .with_cookie("A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
-        return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?_guc_consent_skip=1786307000");
-    });
-    fake.serve("/quote/AAPL/", FakeResponse::text("<html>quote</html>"));
+    install_consent_loop(fake);
 
     EXPECT_EQ(client->crumb(), "fakeCrumb01");
     EXPECT_EQ(fake.count("/consent"), 3);

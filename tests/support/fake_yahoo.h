@@ -126,3 +126,8 @@ FakeResponse timeseries_answer(const std::string& fixture_body, const FakeReques
 // chart of AAPL (any range), cookie + crumb + quoteSummary price, and the income,
 // balance-sheet and cash-flow time series, annual and quarterly.
 void install_aapl_scenario(FakeYahoo& fake);
+
+// The consent wall without a form, as met from the Netherlands in 2026: the cookie host
+// hands out nothing, and the quote page bounces between the consent host and itself,
+// setting A1 and A3 on the way, until it lets the visitor through.
+void install_consent_loop(FakeYahoo& fake);
