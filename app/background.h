@@ -37,11 +37,17 @@ void run(QObject* context, Work work, Done done) {
     in_flight().fetch_add(1);
     std::thread([guard = std::move(guard), work = std::move(work),
                  done = std::move(done)]() mutable {
-        // shared_ptr keeps the closure copyable for std::function whatever the result type.
-        auto result = std::make_shared<decltype(work())>(work());
-        post_to_ui([guard, done = std::move(done), result]() mutable {
-            if (guard) done(std::move(*result));
-        });
+        {
+            // Everything the request holds (the client among it) is released in this
+            // block, before the count drops: once it reads zero, main() may run the
+            // exit-time clean-up, and no destructor of ours may still be running.
+            auto request = std::move(work);
+            // shared_ptr keeps the closure copyable for std::function whatever the result type.
+            auto result = std::make_shared<decltype(request())>(request());
+            post_to_ui([guard = std::move(guard), done = std::move(done), result]() mutable {
+                if (guard) done(std::move(*result));
+            });
+        }
         in_flight().fetch_sub(1);
     }).detach();
 }

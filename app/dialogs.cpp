@@ -5,16 +5,24 @@
 
 namespace {
 
+// Message texts carry outside text (company names, paths, the service's own error
+// descriptions), so they are always shown as plain text, never as markup.
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 class ModalDialogs final : public Dialogs {
 public:
     void warning(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::warning(parent, title, text);
+        show_box(parent, QMessageBox::Warning, title, text);
     }
     void information(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::information(parent, title, text);
+        show_box(parent, QMessageBox::Information, title, text);
     }
     void error(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::critical(parent, title, text);
+        show_box(parent, QMessageBox::Critical, title, text);
     }
     QString save_file(QWidget* parent, const SaveRequest& request) override {
         QFileDialog dialog(parent, request.title);

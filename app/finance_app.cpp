@@ -153,6 +153,7 @@ void FinanceApp::_build_ui() {
     status_lbl = new QLabel(central);
     status_lbl->setObjectName(QStringLiteral("status_lbl"));
     status_lbl->setAccessibleName(QStringLiteral("Status"));
+    status_lbl->setTextFormat(Qt::PlainText);  // shows tickers and paths as typed
     status_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_lbl->setContentsMargins(6, 6, 6, 6);
     root->addWidget(status_lbl);

@@ -49,6 +49,7 @@ QComboBox* make_list(QWidget* parent, const QString& name, const QStringList& va
 
 QLabel* make_caption(QWidget* parent, const QString& text) {
     auto* lbl = new QLabel(text, parent);
+    lbl->setTextFormat(Qt::PlainText);  // the selection label shows names from the service
     lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return lbl;
 }

@@ -4,7 +4,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/constants.h"
 #include "app/event_hook.h"
@@ -129,16 +129,20 @@ void focus_list(QWidget* win, QListWidget* list) {
 
 void FinanceApp::_install_company_bindings() {
     if (!company_entry) return;
-    // Keys whose press reached the field. A pick with Return in the list hides the
-    // pop-up while the key is still down, and the keyboard returns to the field in
-    // time for the release; that release belongs to the list's keystroke, not to
-    // typing, and must not start a search for the name just picked.
-    auto pressed = std::make_shared<QSet<int>>();
-    EventHook::install(company_entry, this, [this, pressed](QObject*, QEvent* ev) {
-        if (ev->type() == QEvent::KeyPress) pressed->insert(static_cast<QKeyEvent*>(ev)->key());
+    // A pick with Return in the list hides the pop-up while the key is still down,
+    // and the keyboard returns to the field in time for the release; that release
+    // belongs to the list's keystroke, not to typing, and must not start a search for
+    // the name just picked. So Return counts only when its press reached the field.
+    auto return_down = std::make_shared<bool>(false);
+    EventHook::install(company_entry, this, [this, return_down](QObject*, QEvent* ev) {
+        const bool is_return =
+            (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) &&
+            (static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Return ||
+             static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Enter);
+        if (is_return && ev->type() == QEvent::KeyPress) *return_down = true;
         if (ev->type() == QEvent::KeyRelease) {
             auto* ke = static_cast<QKeyEvent*>(ev);
-            if (pressed->remove(ke->key())) _on_company_type(ke);
+            if (!is_return || std::exchange(*return_down, false)) _on_company_type(ke);
             return false;
         }
         if (is_key_press(ev, Qt::Key_Down)) return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));

@@ -419,8 +419,6 @@ std::map<std::string, std::string> YahooClient::info(const std::string& symbol) 
             if (auto it = chart.meta.find(key); it != chart.meta.end() && !it->second.empty())
                 result.emplace(key, it->second);
         }
-        if (!result.count("longName") && result.count("shortName"))
-            result["longName"] = trim(result["shortName"]);
     } catch (const MarketError&) {
         if (result.empty()) throw;
     }

@@ -233,12 +233,14 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     info_row->setContentsMargins(12, 0, 12, 8);
     info_row->setSpacing(0);
     name_lbl = new QLabel(QStringLiteral("—"), info);
+    name_lbl->setTextFormat(Qt::PlainText);  // the service's company name, never markup
     name_lbl->setObjectName(QStringLiteral("name_lbl"));
     name_lbl->setAccessibleName(QStringLiteral("Company name"));
     name_lbl->setFont(info_font());
     info_row->addWidget(name_lbl);
     info_row->addStretch(1);
     price_lbl = new QLabel(info);
+    price_lbl->setTextFormat(Qt::PlainText);
     price_lbl->setObjectName(QStringLiteral("price_lbl"));
     price_lbl->setAccessibleName(QStringLiteral("Last close"));
     price_lbl->setFont(info_font());

@@ -98,6 +98,12 @@ TEST(Shell, EveryControlHasAnAccessibleName) {
     }
 }
 
+TEST(Shell, LabelsShowingOutsideTextNeverRenderMarkup) {
+    Window w;
+    for (QLabel* l : {w.app->status_lbl, w.app->name_lbl, w.app->price_lbl, w.app->sel_company_lbl})
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+}
+
 TEST(Shell, TablesUseTheThemeRowHeight) {
     Window w;
     w.app->show();

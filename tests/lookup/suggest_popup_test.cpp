@@ -286,9 +286,13 @@ TEST_F(SuggestPopup, ReleaseOfAKeyPressedInTheListStartsNoSearchFromTheField) {
     settle();
     EXPECT_FALSE(app->_suggest_visible());
 
-    // A keystroke typed in the field still schedules its search.
-    QTest::keyClick(entry, Qt::Key_X);
+    // Any other release in the field schedules its search, whoever saw the press
+    // (a Shift released after tabbing in, a key typed there).
+    QTest::keyRelease(entry, Qt::Key_Shift);
     ASSERT_NE(app->_type_after_id, nullptr);
+    EXPECT_TRUE(app->_type_after_id->isActive());
+    app->_type_after_id->stop();
+    QTest::keyClick(entry, Qt::Key_X);
     EXPECT_TRUE(app->_type_after_id->isActive());
 }
 
