@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "  --finance-host URL    quote page for the consent redirects (default https://finance.yahoo.com)\n"
     "  --consent-host URL    a host of the consent chain; repeatable (replaces the defaults)\n"
     "  --ca-file FILE        trusted certificate authorities (PEM)\n"
-    "  --connect-to SPEC     HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to\n"
+    "  --connect-to ROUTE    HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to\n"
     "  --timeout SECONDS     total time-out of one request (default 30)\n";
 
 std::string csv_number(double v, bool whole) {
