@@ -152,7 +152,9 @@ void FinanceApp::_build_ui() {
     // Status line.
     status_lbl = new QLabel(central);
     status_lbl->setObjectName(QStringLiteral("status_lbl"));
-    status_lbl->setAccessibleName(QStringLiteral("Status"));
+    // No accessible name: a screen reader then reads the label's text, the status
+    // itself; what the label is goes into its description.
+    status_lbl->setAccessibleDescription(QStringLiteral("Status"));
     status_lbl->setTextFormat(Qt::PlainText);  // shows tickers and paths as typed
     status_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_lbl->setContentsMargins(6, 6, 6, 6);

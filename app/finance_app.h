@@ -123,6 +123,9 @@ public:
     QWidget* suggest_win = nullptr;
     QListWidget* suggest_list = nullptr;
     QTimer* _type_after_id = nullptr;
+    // Keys pressed in the list and not yet released: a pick or Escape hides the list
+    // while its key is down, and the release then lands in the Company field.
+    std::vector<int> _keys_down_in_list;
 
     // ---- Financials tab (financials/) ----
     QLabel* sel_company_lbl = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -89,10 +90,9 @@ QHeaderView::section {
 QHeaderView::section:hover { background-color: %panel; }
 QHeaderView::section:disabled { color: %muted; }
 
-QScrollBar:vertical {
-    background-color: %bg; border: 1px solid %border; width: 14px; margin: 0px;
-}
+QScrollBar:vertical { background-color: %bg; border: 0px; width: 14px; margin: 0px; }
 QScrollBar::handle:vertical { background-color: %panel; border: 1px solid %border; min-height: 20px; }
+QScrollBar::handle:vertical:disabled { background-color: %bg; border-color: %bg; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; border: none; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 
@@ -146,4 +146,13 @@ void style_ttk(QWidget* root, const QString& base_style) {
 void style_table(QTreeView* table) {
     table->setItemDelegate(new RowHeightDelegate(table));
     table->setUniformRowHeights(true);
+    style_scroll_bar(table->verticalScrollBar());
+}
+
+void style_scroll_bar(QScrollBar* bar) {
+    // With nothing to scroll the style would draw a handle as long as the trough;
+    // the bar rests disabled instead, and a disabled handle is not drawn.
+    const auto follow = [bar](int min, int max) { bar->setEnabled(max > min); };
+    QObject::connect(bar, &QScrollBar::rangeChanged, bar, follow);
+    follow(bar->minimum(), bar->maximum());
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QScrollBar;
 class QTreeView;
 class QWidget;
 
@@ -19,4 +20,6 @@ QString ui_font_family();
 // Table rows of the theme's height (24 px). A delegate does it: a stylesheet rule on
 // the items would send every cell through the slow stylesheet painter.
 void style_table(QTreeView* table);
+// A scroll bar of the theme: its handle shows only when there is something to scroll.
+void style_scroll_bar(QScrollBar* bar);
 inline constexpr int kTableRowHeight = 24;

@@ -73,7 +73,8 @@ void FinanceApp::_build_financials_tab(QWidget* parent) {
     auto* selected_caption = make_caption(controls, QStringLiteral("Selected:"));
     sel_company_lbl = make_caption(controls, QStringLiteral("—"));
     sel_company_lbl->setObjectName(QStringLiteral("sel_company_lbl"));
-    sel_company_lbl->setAccessibleName(QStringLiteral("Selected"));
+    // Read by its text (the company), like the Prices tab's information labels.
+    sel_company_lbl->setAccessibleDescription(QStringLiteral("Selected company"));
 
     auto* report_caption = make_caption(controls, QStringLiteral("Report:"));
     report_cb = make_list(controls, QStringLiteral("report_cb"),

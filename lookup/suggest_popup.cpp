@@ -129,20 +129,19 @@ void focus_list(QWidget* win, QListWidget* list) {
 
 void FinanceApp::_install_company_bindings() {
     if (!company_entry) return;
-    // A pick with Return in the list hides the pop-up while the key is still down,
-    // and the keyboard returns to the field in time for the release; that release
-    // belongs to the list's keystroke, not to typing, and must not start a search for
-    // the name just picked. So Return counts only when its press reached the field.
-    auto return_down = std::make_shared<bool>(false);
-    EventHook::install(company_entry, this, [this, return_down](QObject*, QEvent* ev) {
-        const bool is_return =
-            (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) &&
-            (static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Return ||
-             static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Enter);
-        if (is_return && ev->type() == QEvent::KeyPress) *return_down = true;
+    EventHook::install(company_entry, this, [this](QObject*, QEvent* ev) {
         if (ev->type() == QEvent::KeyRelease) {
             auto* ke = static_cast<QKeyEvent*>(ev);
-            if (!is_return || std::exchange(*return_down, false)) _on_company_type(ke);
+            // Return (a pick) or Escape in the list hides the pop-up while the key is
+            // still down, and the keyboard is back in the field for the release. That
+            // release belongs to the list's keystroke, not to typing: it must not
+            // search again for the name just picked, nor bring back what Escape hid.
+            const auto in_list = std::find(_keys_down_in_list.begin(), _keys_down_in_list.end(), ke->key());
+            if (in_list != _keys_down_in_list.end()) {
+                if (!ke->isAutoRepeat()) _keys_down_in_list.erase(in_list);
+                return false;
+            }
+            _on_company_type(ke);
             return false;
         }
         if (is_key_press(ev, Qt::Key_Down)) return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));
@@ -199,6 +198,11 @@ void FinanceApp::_show_suggestions_popup() {
         layout->addWidget(suggest_list);
 
         EventHook::install(suggest_list, suggest_win, [this](QObject*, QEvent* ev) {
+            if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) {
+                const int key = static_cast<QKeyEvent*>(ev)->key();
+                std::erase(_keys_down_in_list, key);
+                if (ev->type() == QEvent::KeyPress) _keys_down_in_list.push_back(key);
+            }
             if (is_key_press(ev, Qt::Key_Up) || is_key_press(ev, Qt::Key_Down))
                 return _listbox_updown(static_cast<QKeyEvent*>(ev));
             if (is_key_press(ev, Qt::Key_Return)) _on_suggestion_pick();
@@ -238,7 +242,15 @@ void FinanceApp::_show_suggestions_popup() {
 }
 
 void FinanceApp::_hide_suggestions() {
-    if (suggest_win) suggest_win->hide();
+    if (!suggest_win) return;
+    // When the list held the keyboard (after Down), it goes back to the Company field;
+    // left to itself the main window would give it to the first control in its chain.
+    const bool list_had_keyboard = suggest_list && suggest_list->hasFocus();
+    suggest_win->hide();
+    if (list_had_keyboard && company_entry) {
+        activateWindow();
+        company_entry->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool FinanceApp::_suggest_visible() const {

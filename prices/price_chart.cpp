@@ -9,13 +9,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QThread>
 #include <QTimeZone>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/constants.h"
 #include "app/event_hook.h"
@@ -91,22 +92,23 @@ QCPItemStraightLine* make_crosshair_line(QCustomPlot* canvas, QCPAxisRect* ax, b
     return line;
 }
 
-// Sizing the label by shaping its text costs more than all the rest of a motion.
-// Two read-outs of one series differ in their digits only, which UI fonts draw at
-// one width, so a size is measured once per digit pattern and font.
-void fit_hover_label(QLabel* label, const QString& text) {
-    static QHash<QString, QSize> sizes;
-    QString key = text;
-    for (QChar& c : key)
-        if (c.isDigit()) c = QLatin1Char('0');
-    key += label->font().key();
-    const auto it = sizes.constFind(key);
-    if (it != sizes.cend()) {
-        label->resize(*it);
-    } else {
-        label->adjustSize();
-        sizes.insert(key, label->size());
+// The label gets one size per series, that of the widest read-out the series can
+// show: digits of a proportional font differ in width ("59.87" is wider than
+// "11.11"), and measuring each text as the pointer moves would cost most of a motion.
+void size_hover_label(QLabel* label, const QString& when, double low, double high) {
+    const QFontMetricsF metrics(label->font());
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    const QString shown = label->text();
+    QSize size;
+    for (const QString& text : prices::widest_read_outs(when, low, high, widest)) {
+        label->setText(text);
+        size = size.expandedTo(label->sizeHint());
     }
+    label->setText(shown);
+    label->resize(size);
 }
 
 QTimeZone exchange_zone(const std::string& iana) {
@@ -208,18 +210,28 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
                QStringLiteral("Close"));
     style_axes(ax);
 
-    // Ranges follow the line alone (items never widen them), with a little air.
-    bool found = false;
-    const QCPRange keys = line->getKeyRange(found);
-    if (found) {
-        ax->axis(QCPAxis::atBottom)->setRange(keys);
-        ax->axis(QCPAxis::atBottom)->scaleRange(1.04);
+    // Ranges follow the bars alone (items never widen them), with a little air; a
+    // lone bar or a flat line still gets axes with a width and a height.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    int closes = 0;
+    for (double y : _hover_y) {
+        if (!std::isfinite(y)) continue;
+        low = std::min(low, y);
+        high = std::max(high, y);
+        ++closes;
     }
-    const QCPRange values = line->getValueRange(found);
-    if (found) {
-        ax->axis(QCPAxis::atLeft)->setRange(values);
-        ax->axis(QCPAxis::atLeft)->scaleRange(1.1);
+    if (closes == 0) low = high = 0;
+    if (!_hover_x.empty()) {
+        const auto t = prices::time_span(_hover_x.front(), _hover_x.back(), _hover_has_time);
+        ax->axis(QCPAxis::atBottom)->setRange(t.lower, t.upper);
     }
+    const auto p = prices::price_span(low, high);
+    ax->axis(QCPAxis::atLeft)->setRange(p.lower, p.upper);
+    if (!_hover_x.empty()) size_hover_label(hover_float, _format_dt(_hover_x.front()), low, high);
+    // A line needs two points; a lone close is drawn as a dot.
+    line->setScatterStyle(closes < 2 ? QCPScatterStyle(QCPScatterStyle::ssDisc, COLORS.accent, 7)
+                                     : QCPScatterStyle());
     canvas->replot(QCustomPlot::rpImmediateRefresh);
 }
 
@@ -281,12 +293,8 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
     cross_hline->point2->setCoords(1, y_val);
     cross_hline->setVisible(std::isfinite(y_val));
 
-    const QString value = std::isfinite(y_val) ? prices::format_price(y_val) : QStringLiteral("n/a");
-    const QString text = QStringLiteral("%1  |  %2").arg(_format_dt(x_val), value);
-    if (hover_float->text() != text) {
-        hover_float->setText(text);
-        fit_hover_label(hover_float, text);
-    }
+    const QString text = prices::read_out_text(_format_dt(x_val), y_val);
+    if (hover_float->text() != text) hover_float->setText(text);
     // Pointer position inside the chart area, its padding included. An area not yet
     // laid out (or too small) puts the label in the corner, 16 px in.
     const QPoint origin = plot_frame->mapToGlobal(QPoint(0, 0));

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include "market/types.h"
+
 namespace prices {
 
 namespace {
@@ -103,12 +105,47 @@ QString format_bar_time(std::int64_t utc_seconds, const ExchangeClock& clock, bo
     return QString::fromLatin1(buf);
 }
 
+QString read_out_text(const QString& when, double close) {
+    const QString value = std::isfinite(close) ? format_price(close) : QStringLiteral("n/a");
+    return QStringLiteral("%1  |  %2").arg(when, value);
+}
+
+QStringList widest_read_outs(const QString& when, double low, double high, QChar digit) {
+    QStringList out;
+    // The most digits come with the largest magnitude, a sign with a negative close.
+    for (double close : {low, high, market::kMissing}) {
+        QString text = read_out_text(when, close);
+        for (QChar& c : text)
+            if (c.isDigit()) c = digit;
+        if (!out.contains(text)) out << text;
+    }
+    return out;
+}
+
 std::size_t nearest_bar(const std::vector<double>& xs, double x) {
     const auto idx =
         static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
     if (idx == 0) return 0;
     if (idx == xs.size()) return xs.size() - 1;
     return std::abs(xs[idx - 1] - x) <= std::abs(xs[idx] - x) ? idx - 1 : idx;
+}
+
+AxisSpan time_span(double first, double last, bool with_time) {
+    if (last > first) {
+        const double air = 0.02 * (last - first);
+        return {first - air, last + air};
+    }
+    const double half = with_time ? 3600.0 : 86400.0;
+    return {first - half, first + half};
+}
+
+AxisSpan price_span(double low, double high) {
+    if (high > low) {
+        const double air = 0.05 * (high - low);
+        return {low - air, high + air};
+    }
+    const double half = low == 0 ? 1.0 : 0.05 * std::abs(low);
+    return {low - half, low + half};
 }
 
 QPoint hover_label_pos(QSize area, QSize label, QPointF pointer) {

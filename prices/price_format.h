@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,14 @@ bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const Exchang
 // "%Y-%m-%d %H:%M" with a time of day, "%Y-%m-%d" without.
 QString format_bar_time(std::int64_t utc_seconds, const ExchangeClock& clock, bool with_time);
 
+// The hover read-out: "2024-03-01  |  1,234.50", or "... |  n/a" without a close.
+QString read_out_text(const QString& when, double close);
+
+// The longest read-outs a series whose closes lie between `low` and `high` can show,
+// every digit written as `digit`: with the widest digit of a font, no read-out of the
+// series is wider than the widest of these (the dates of one series are all alike).
+QStringList widest_read_outs(const QString& when, double low, double high, QChar digit);
+
 // Index of the bar nearest to `x` in ascending `xs` (which must not be empty); a tie
 // goes to the earlier bar, and a pointer beyond either end takes the end bar.
 std::size_t nearest_bar(const std::vector<double>& xs, double x);
@@ -60,6 +69,23 @@ std::size_t nearest_bar(const std::vector<double>& xs, double x);
 // and below the pointer, kept 16 px inside the right and bottom edges, and never
 // closer than 16 px to the left and top ones (those win when the area is too small).
 QPoint hover_label_pos(QSize area, QSize label, QPointF pointer);
+
+// The visible span of one chart axis.
+struct AxisSpan {
+    double lower = 0;
+    double upper = 0;
+    friend bool operator==(const AxisSpan&, const AxisSpan&) = default;
+};
+
+// The time axis over bars from `first` to `last` (ascending): 2 % of the span as air
+// on either side. A single instant has no span: it gets a day on either side, or an
+// hour when the series has a time of day, so that the ticks show real dates around it.
+AxisSpan time_span(double first, double last, bool with_time);
+
+// The price axis over closes from `low` to `high`: 5 % of the span as air on either
+// side. Closes that never move get 5 % of their level on either side (1 at zero), so
+// that a flat line sits in the middle of an axis that still has a height.
+AxisSpan price_span(double low, double high);
 
 inline constexpr int kHoverMargin = 16;
 inline constexpr int kHoverOffset = 14;

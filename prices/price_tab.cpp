@@ -235,14 +235,16 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     name_lbl = new QLabel(QStringLiteral("—"), info);
     name_lbl->setTextFormat(Qt::PlainText);  // the service's company name, never markup
     name_lbl->setObjectName(QStringLiteral("name_lbl"));
-    name_lbl->setAccessibleName(QStringLiteral("Company name"));
+    // Information labels keep their accessible name empty, so that screen readers
+    // read (and announce changes of) the text, not a caption.
+    name_lbl->setAccessibleDescription(QStringLiteral("Company name"));
     name_lbl->setFont(info_font());
     info_row->addWidget(name_lbl);
     info_row->addStretch(1);
     price_lbl = new QLabel(info);
     price_lbl->setTextFormat(Qt::PlainText);
     price_lbl->setObjectName(QStringLiteral("price_lbl"));
-    price_lbl->setAccessibleName(QStringLiteral("Last close"));
+    price_lbl->setAccessibleDescription(QStringLiteral("Last close"));
     price_lbl->setFont(info_font());
     price_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.accent.name()));
     info_row->addWidget(price_lbl);
@@ -307,6 +309,7 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     connect(inner, &QScrollBar::valueChanged, vbar, &QScrollBar::setValue);
     connect(vbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
     vbar->setRange(inner->minimum(), inner->maximum());
+    style_scroll_bar(vbar);
     table_row->addWidget(vbar);
     page->addWidget(table);
 
@@ -419,6 +422,8 @@ void FinanceApp::_update_prices_ui(const QString& ticker, const QString& long_na
         items.push_back(item);
     }
     price_tree->addTopLevelItems(items);
+    // The newest bar, which the last close describes, is the bottom row.
+    price_tree->scrollToBottom();
     price_tree->setUpdatesEnabled(true);
 
     save_btn->setEnabled(true);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -193,6 +194,36 @@ TEST(Theme, EveryPaletteColourReachesTheStylesheet) {
                             COLORS.accent_dim, COLORS.table_row, COLORS.table_alt})
         EXPECT_TRUE(css.contains(c.name(), Qt::CaseInsensitive)) << c.name().toStdString();
     EXPECT_FALSE(css.contains('%')) << "an unreplaced colour name";
+}
+
+// The handle carries the border colour as its outline and stands out on a plain
+// trough; the trough itself has no outline, so an empty table shows no box.
+TEST(Theme, ScrollBarHandleIsOutlinedOnAPlainTrough) {
+    Window w;
+    w.app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.app.get()));
+    auto* bar = w.app->findChild<QScrollBar*>("price_scroll");
+    ASSERT_NE(bar, nullptr);
+    const auto count_of = [](const QImage& img, const QColor& c) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == c;
+        return n;
+    };
+
+    const QImage empty = bar->grab().toImage();
+    EXPECT_EQ(count_of(empty, COLORS.border), 0) << "an outlined box around an empty trough";
+
+    bar->setRange(0, 92);  // a hundred rows, eight in view, at the top
+    bar->setPageStep(8);
+    bar->setValue(0);
+    const QImage img = bar->grab().toImage();
+    const int mid = img.width() / 2;
+    EXPECT_EQ(img.pixelColor(0, 8), COLORS.border) << "handle's left edge";
+    EXPECT_EQ(img.pixelColor(img.width() - 1, 8), COLORS.border) << "handle's right edge";
+    EXPECT_EQ(img.pixelColor(mid, 8), COLORS.panel) << "handle's face";
+    EXPECT_EQ(img.pixelColor(0, img.height() - 4), COLORS.bg) << "trough's edge";
+    EXPECT_EQ(img.pixelColor(mid, img.height() - 4), COLORS.bg) << "trough";
 }
 
 TEST(Background, ResultReachesTheUiThreadWhileItsWindowLives) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/finance_app.h"
+#include "lookup/search_results.h"
 #include "tests/support/fake_market.h"
 #include "tests/support/recording_dialogs.h"
 
@@ -293,6 +294,32 @@ TEST_F(SuggestPopup, ReleaseOfAKeyPressedInTheListStartsNoSearchFromTheField) {
     EXPECT_TRUE(app->_type_after_id->isActive());
     app->_type_after_id->stop();
     QTest::keyClick(entry, Qt::Key_X);
+    EXPECT_TRUE(app->_type_after_id->isActive());
+}
+
+// Escape goes down in the list and hides the pop-up; the keyboard returns to the
+// Company field, where the key comes up. That release belongs to the list's
+// keystroke: it starts no search, and the pop-up stays hidden.
+TEST_F(SuggestPopup, EscapeInTheListHidesThePopupForGood) {
+    show_hits(3, QStringLiteral("CRON"));
+    QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key_Down);
+    ASSERT_EVENTUALLY(list()->hasFocus());
+    const int searches = market->count("search");
+
+    QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(app->_suggest_visible());
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), entry);
+    QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    EXPECT_TRUE(app->_type_after_id == nullptr || !app->_type_after_id->isActive());
+    QTest::qWait(lookup::kTypePauseMs + 100);
+    settle();
+    EXPECT_FALSE(app->_suggest_visible());
+    EXPECT_EQ(market->count("search"), searches);
+
+    // Typing on in the field searches again, as it should.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_E);
+    EXPECT_EQ(entry->text(), QStringLiteral("CRONe"));
     EXPECT_TRUE(app->_type_after_id->isActive());
 }
 

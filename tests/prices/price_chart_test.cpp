@@ -90,6 +90,68 @@ TEST_F(PriceChartTest, DateTicksFallOnExchangeMidnightsAndReadLikeTheTable) {
     }
 }
 
+// A series the line alone cannot span: one bar (a "1d" fetch, a week with one
+// session) or closes that never move. The axes still fit around the data, with real
+// dates on the ticks, and a lone bar is drawn as a point.
+struct FitCase {
+    const char* name;
+    std::vector<std::int64_t> dates;  // New York
+    std::vector<double> closes;
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class ChartFit : public PriceChartTest, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(ChartFit, AxesSurroundTheBarsWithRoomToSpare) {
+    const FitCase& c = GetParam();
+    market::PriceTable t;
+    t.time_zone = "America/New_York";
+    t.date = c.dates;
+    t.close = c.closes;
+    serve(t);
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_TRUE(boxes->empty());
+    app->canvas->replot(QCustomPlot::rpImmediateRefresh);
+
+    const QCPRange x = x_axis()->range();
+    const QCPRange y = y_axis()->range();
+    EXPECT_GT(x.size(), 0.0);
+    EXPECT_GT(y.size(), 0.0);
+    for (std::size_t i = 0; i < c.dates.size(); ++i) {
+        EXPECT_LT(x.lower, double(c.dates[i])) << i;
+        EXPECT_GT(x.upper, double(c.dates[i])) << i;
+        EXPECT_LT(y.lower, c.closes[i]) << i;
+        EXPECT_GT(y.upper, c.closes[i]) << i;
+    }
+    const QVector<QString> labels = x_axis()->tickVectorLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels) EXPECT_TRUE(label.startsWith(QStringLiteral("2024-")))
+        << label.toStdString();
+
+    // Every bar shows: the accent colour is painted at its place.
+    const QImage plot = app->canvas->toPixmap().toImage();
+    for (std::size_t i = 0; i < c.dates.size(); ++i) {
+        const QPoint at(qRound(x_axis()->coordToPixel(double(c.dates[i]))),
+                        qRound(y_axis()->coordToPixel(c.closes[i])));
+        bool accent = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor px = plot.pixelColor(at + QPoint(dx, dy));
+                accent = accent || (px.green() > px.red() + 60 && px.green() > px.blue() + 40);
+            }
+        EXPECT_TRUE(accent) << "bar " << i << " not drawn at " << at.x() << "," << at.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, ChartFit,
+    ::testing::Values(
+        FitCase{"one_daily_bar", {1709269200}, {187.5}},              // 2024-03-01
+        FitCase{"one_intraday_bar", {1709321400}, {187.5}},           // 2024-03-01 14:30
+        FitCase{"flat_series", {1709269200, 1709355600, 1709442000}, {50, 50, 50}},
+        FitCase{"zero_priced_bar", {1709269200}, {0.0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PriceChartTest, HoverMarksTheNearestBarWithoutAFullReplot) {
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
@@ -135,6 +197,28 @@ TEST_F(PriceChartTest, LabelFollowsThePointerAndHoldsAtTheRightEdge) {
     move_to(over_bar(29));  // the last bar sits at the plot's right end
     EXPECT_EQ(app->hover_float->x(),
               app->plot_frame->width() - app->hover_float->width() - 16);
+}
+
+// Digits of a proportional font differ in width, so two read-outs of one digit
+// pattern need not be equally wide ("11.11" against "59.87"): the label is sized for
+// each text it shows, at every bar, the narrowest and the widest alike.
+TEST_F(PriceChartTest, ReadOutAlwaysFitsItsWholeText) {
+    market::PriceTable t = daily_prices(8);
+    *t.close = {2.11, 11.11, 59.87, 11.11, 111.11, 399.98, 1.11, 2.56};
+    serve(t);
+    fetch(QStringLiteral("XYZ"));
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        move_to(over_bar(i));
+        ASSERT_TRUE(app->hover_float->isVisible());
+        const QSize need = app->hover_float->sizeHint();
+        EXPECT_GE(app->hover_float->width(), need.width())
+            << app->hover_float->text().toStdString();
+        EXPECT_GE(app->hover_float->height(), need.height());
+        // Held inside the chart area, the right edge included.
+        const QRect label = app->hover_float->geometry();
+        EXPECT_LE(label.right() + 1, app->plot_frame->width() - 16) << i;
+        EXPECT_GE(label.top(), 16) << i;
+    }
 }
 
 TEST_F(PriceChartTest, IntradayLabelShowsTheTime) {

@@ -206,3 +206,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, HoverLabelPlacement, ::testing::ValuesIn(kPlaces
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---- axis spans ----
+
+namespace {
+
+struct SpanCase {
+    const char* name;
+    bool time;  // time_span (daily series) or price_span
+    double from, to;
+    prices::AxisSpan span;
+};
+void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
+
+const SpanCase kSpans[] = {
+    {"time_two_percent_either_side", true, 1000, 6000, {900, 6100}},
+    {"one_daily_bar_gets_a_day_either_side", true, 1709269200, 1709269200,
+     {1709269200 - 86400.0, 1709269200 + 86400.0}},
+    {"price_five_percent_either_side", false, 100, 300, {90, 310}},
+    {"flat_closes_get_five_percent_of_their_level", false, 50, 50, {47.5, 52.5}},
+    {"flat_negative_closes", false, -20, -20, {-21, -19}},
+    {"flat_at_zero_gets_one_either_side", false, 0, 0, {-1, 1}},
+};
+
+class AxisSpans : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(AxisSpans, AirAroundTheDataAndNeverZeroWide) {
+    const SpanCase& c = GetParam();
+    const prices::AxisSpan got =
+        c.time ? prices::time_span(c.from, c.to, false) : prices::price_span(c.from, c.to);
+    EXPECT_DOUBLE_EQ(got.lower, c.span.lower);
+    EXPECT_DOUBLE_EQ(got.upper, c.span.upper);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, AxisSpans, ::testing::ValuesIn(kSpans),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AxisSpans, OneIntradayBarGetsAnHourEitherSide) {
+    EXPECT_EQ(prices::time_span(1709321400, 1709321400, true),
+              (prices::AxisSpan{1709321400 - 3600.0, 1709321400 + 3600.0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadOut, DateAndCloseOrNa) {
+    EXPECT_EQ(prices::read_out_text(QStringLiteral("2024-03-01"), 1234.5),
+              QStringLiteral("2024-03-01  |  1,234.50"));
+    EXPECT_EQ(prices::read_out_text(QStringLiteral("2024-03-01 14:30"), kNaN),
+              QStringLiteral("2024-03-01 14:30  |  n/a"));
+}
+
+TEST(ReadOut, WidestCandidatesCoverEveryDigitCountAndSign) {
+    const QString when = QStringLiteral("2024-03-01");
+    EXPECT_EQ(prices::widest_read_outs(when, 2.0, 399.98, QLatin1Char('8')),
+              (QStringList{"8888-88-88  |  8.88", "8888-88-88  |  888.88", "8888-88-88  |  n/a"}));
+    EXPECT_TRUE(prices::widest_read_outs(when, -1250.0, 3.0, QLatin1Char('8'))
+                    .contains(QStringLiteral("8888-88-88  |  -8,888.88")));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The Prices tab in a real window on a scripted market: the fetch and what it
 // shows, its failures, and Clear.
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include "prices/price_format.h"
 #include "tests/prices/price_window.h"
+#include "tests/support/wait.h"
 
 namespace prices_test {
 namespace {
@@ -176,6 +178,53 @@ TEST_F(PriceWindowTest, ScrollBarFollowsTheTableBothWays) {
     EXPECT_EQ(bar->value(), 0);
     // Eight rows fit the view.
     EXPECT_EQ(app->price_tree->viewport()->height() / 24, 8);
+}
+
+// The newest bar, the one the last close describes, is the bottom row; a fetch
+// brings it into view. Clear and a failed fetch leave the view where the user put it.
+TEST_F(PriceWindowTest, NewestBarIsInViewAfterAFetch) {
+    QScrollBar* inner = app->price_tree->verticalScrollBar();
+    const auto newest_row_in_view = [&] {
+        const QRect row = app->price_tree->visualItemRect(app->price_tree->topLevelItem(rows() - 1));
+        return !row.isEmpty() && app->price_tree->viewport()->rect().contains(row);
+    };
+    serve(daily_prices(250));
+    fetch(QStringLiteral("AAA"));
+    QV_WAIT_FOR(inner->maximum() > 0, 5000);
+    EXPECT_EQ(inner->value(), inner->maximum());
+    EXPECT_TRUE(newest_row_in_view());
+
+    // The user scrolls up; a second fetch brings the newest bar back.
+    inner->setValue(0);
+    serve(daily_prices(60));
+    fetch(QStringLiteral("BBB"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner->value(), inner->maximum());
+    EXPECT_TRUE(newest_row_in_view());
+
+    inner->setValue(10);
+    market->on_history = [](auto&, auto&, auto&) -> market::PriceTable {
+        throw std::runtime_error("down");
+    };
+    fetch(QStringLiteral("CCC"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inner->value(), 10);
+}
+
+// A screen reader reads a label by its accessible name; the information labels
+// leave that to their text, so what is heard is the price, not the word "Last close".
+TEST_F(PriceWindowTest, ScreenReadersHearTheInformationLabelsText) {
+    serve(daily_prices(3));
+    app->company_var.set(QStringLiteral("Typed Inc"));
+    fetch(QStringLiteral("XYZ"));
+    for (QLabel* l : {app->status_lbl, app->name_lbl, app->price_lbl, app->sel_company_lbl}) {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(l);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->text(QAccessible::Name), l->text()) << l->objectName().toStdString();
+        EXPECT_FALSE(l->text().isEmpty());
+        // What the label is stays available to the reader, as its description.
+        EXPECT_FALSE(a11y->text(QAccessible::Description).isEmpty()) << l->objectName().toStdString();
+    }
 }
 
 // ---- dates ----
