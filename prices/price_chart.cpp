@@ -101,15 +101,31 @@ void size_hover_label(QLabel* label, const QString& when, double low, double hig
     for (char d = '1'; d <= '9'; ++d)
         if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
             widest = QLatin1Char(d);
-    const QString shown = label->text();
     QSize size;
     for (const QString& text : prices::widest_read_outs(when, low, high, widest)) {
         label->setText(text);
         size = size.expandedTo(label->sizeHint());
     }
-    label->setText(shown);
+    // The read-out is hidden after a redraw; the next motion writes its text.
+    label->clear();
     label->resize(size);
 }
+
+// Date ticks of a series of whole days never step by less than a day: finer steps
+// (a lone bar spans two days) would write one date under several ticks.
+class DayTicker final : public QCPAxisTickerDateTime {
+public:
+    explicit DayTicker(bool whole_days) : whole_days_(whole_days) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        const double step = QCPAxisTickerDateTime::getTickStep(range);
+        return whole_days_ ? std::max(step, 86400.0) : step;
+    }
+
+private:
+    bool whole_days_;
+};
 
 QTimeZone exchange_zone(const std::string& iana) {
     if (!iana.empty()) {
@@ -194,7 +210,7 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     // Ticks read in the exchange's zone, like the table's dates. Day-sized steps keep
     // the time of day of the tick origin, which would otherwise be the epoch's UTC
     // midnight (19:00 in New York); a local midnight puts them on the dates.
-    auto ticker_dt = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker_dt = QSharedPointer<DayTicker>::create(!_hover_has_time);
     ticker_dt->setTimeZone(exchange_zone(df.time_zone));
     if (!df.empty()) {
         const prices::ExchangeClock clock(df.time_zone);
@@ -295,11 +311,13 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
 
     const QString text = prices::read_out_text(_format_dt(x_val), y_val);
     if (hover_float->text() != text) hover_float->setText(text);
-    // Pointer position inside the chart area, its padding included. An area not yet
-    // laid out (or too small) puts the label in the corner, 16 px in.
+    // Pointer position inside the chart area, its padding included; the label stays
+    // over the plot. An area not yet laid out (or too small) puts the label in the
+    // corner, 16 px in.
     const QPoint origin = plot_frame->mapToGlobal(QPoint(0, 0));
-    const QPoint at = prices::hover_label_pos(plot_frame->size(), hover_float->size(),
-                                              QPointF(global_pos - origin));
+    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
+    const QPoint at = prices::hover_label_pos(prices::hover_label_bounds(plot_frame->size(), plot),
+                                              hover_float->size(), QPointF(global_pos - origin));
     hover_float->move(at);
     if (!hover_float->isVisible()) {
         hover_float->show();

@@ -135,7 +135,9 @@ AxisSpan time_span(double first, double last, bool with_time) {
         const double air = 0.02 * (last - first);
         return {first - air, last + air};
     }
-    const double half = with_time ? 3600.0 : 86400.0;
+    // A little more than a day (an hour), so that the ticks a day (an hour) before
+    // and after the bar stand inside the axis with their labels.
+    const double half = with_time ? 4500.0 : 108000.0;
     return {first - half, first + half};
 }
 
@@ -148,13 +150,25 @@ AxisSpan price_span(double low, double high) {
     return {low - half, low + half};
 }
 
-QPoint hover_label_pos(QSize area, QSize label, QPointF pointer) {
-    const int max_x = area.width() - label.width() - kHoverMargin;
-    const int max_y = area.height() - label.height() - kHoverMargin;
+QRect hover_label_bounds(QSize area, QRect plot) {
+    const QRect inset(kHoverMargin, kHoverMargin, area.width() - 2 * kHoverMargin,
+                      area.height() - 2 * kHoverMargin);
+    // Inside the frame line, not on it.
+    const QRect inside_plot = plot.adjusted(1, 1, -1, -1);
+    if (!inside_plot.isValid()) return inset;
+    const QRect both = inset.intersected(inside_plot);
+    return both.isValid() ? both : inset;
+}
+
+QPoint hover_label_pos(QRect bounds, QSize label, QPointF pointer) {
+    // Computed from the edges, so that an inverted (too small) rectangle still puts
+    // the label at its left and top.
+    const int max_x = bounds.left() + bounds.width() - label.width();
+    const int max_y = bounds.top() + bounds.height() - label.height();
     const int fx = static_cast<int>(std::floor(pointer.x()));
     const int fy = static_cast<int>(std::floor(pointer.y()));
-    const int px = std::max(kHoverMargin, std::min(max_x, fx + kHoverOffset));
-    const int py = std::max(kHoverMargin, std::min(max_y, fy + kHoverOffset));
+    const int px = std::max(bounds.left(), std::min(max_x, fx + kHoverOffset));
+    const int py = std::max(bounds.top(), std::min(max_y, fy + kHoverOffset));
     return {px, py};
 }
 

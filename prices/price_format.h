@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -65,10 +66,14 @@ QStringList widest_read_outs(const QString& when, double low, double high, QChar
 // goes to the earlier bar, and a pointer beyond either end takes the end bar.
 std::size_t nearest_bar(const std::vector<double>& xs, double x);
 
-// Top-left corner of the hover label inside an area of `area` pixels: 14 px right of
-// and below the pointer, kept 16 px inside the right and bottom edges, and never
-// closer than 16 px to the left and top ones (those win when the area is too small).
-QPoint hover_label_pos(QSize area, QSize label, QPointF pointer);
+// Where the hover label may lie in a chart area of `area` pixels whose plot (the axes'
+// frame) is `plot`: inside the plot and at least 16 px inside the area's edges. A plot
+// not laid out yet (empty) leaves the area's 16 px margins alone.
+QRect hover_label_bounds(QSize area, QRect plot);
+
+// Top-left corner of the hover label: 14 px right of and below the pointer, held
+// inside `bounds`; where the label does not fit, the left and top bounds win.
+QPoint hover_label_pos(QRect bounds, QSize label, QPointF pointer);
 
 // The visible span of one chart axis.
 struct AxisSpan {
@@ -78,8 +83,9 @@ struct AxisSpan {
 };
 
 // The time axis over bars from `first` to `last` (ascending): 2 % of the span as air
-// on either side. A single instant has no span: it gets a day on either side, or an
-// hour when the series has a time of day, so that the ticks show real dates around it.
+// on either side. A single instant has no span: it gets a day and a quarter on either
+// side, or an hour and a quarter when the series has a time of day, so that the ticks
+// show the dates (or hours) around it.
 AxisSpan time_span(double first, double last, bool with_time);
 
 // The price axis over closes from `low` to `high`: 5 % of the span as air on either

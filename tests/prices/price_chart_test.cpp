@@ -1,6 +1,7 @@
 // The chart and its hover read-out, driven by real pointer events on the canvas.
 
 #include <QLabel>
+#include <QSet>
 #include <QMouseEvent>
 
 #include "prices/price_format.h"
@@ -127,6 +128,8 @@ TEST_P(ChartFit, AxesSurroundTheBarsWithRoomToSpare) {
     ASSERT_FALSE(labels.isEmpty());
     for (const QString& label : labels) EXPECT_TRUE(label.startsWith(QStringLiteral("2024-")))
         << label.toStdString();
+    // No date (or date and time) stands under two ticks.
+    EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
 
     // Every bar shows: the accent colour is painted at its place.
     const QImage plot = app->canvas->toPixmap().toImage();
@@ -184,7 +187,7 @@ TEST_F(PriceChartTest, HoverMarksTheNearestBarWithoutAFullReplot) {
     EXPECT_FALSE(app->_hover_redraw_pending);
 }
 
-TEST_F(PriceChartTest, LabelFollowsThePointerAndHoldsAtTheRightEdge) {
+TEST_F(PriceChartTest, LabelFollowsThePointerAndStaysOverThePlot) {
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
     const QPoint canvas_in_frame = app->canvas->mapTo(app->plot_frame, QPoint(0, 0));
@@ -194,9 +197,15 @@ TEST_F(PriceChartTest, LabelFollowsThePointerAndHoldsAtTheRightEdge) {
     EXPECT_EQ(app->hover_float->pos(),
               (middle.toPoint() + canvas_in_frame + QPoint(14, 14)));
 
-    move_to(over_bar(29));  // the last bar sits at the plot's right end
-    EXPECT_EQ(app->hover_float->x(),
-              app->plot_frame->width() - app->hover_float->width() - 16);
+    // Near the plot's right and bottom edges the label stops inside its frame.
+    const QRect plot(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),
+                     app->ax->rect().size());
+    move_to(QPointF(over_bar(29).x(), app->ax->rect().bottom() - 2));
+    EXPECT_EQ(app->hover_float->geometry().right(), plot.right() - 1);
+    EXPECT_EQ(app->hover_float->geometry().bottom(), plot.bottom() - 1);
+    // Near its top the label follows the pointer down, below it.
+    move_to(QPointF(over_bar(15).x(), app->ax->rect().top() + 1));
+    EXPECT_EQ(app->hover_float->y(), plot.top() + 1 + 14);
 }
 
 // Digits of a proportional font differ in width, so two read-outs of one digit
@@ -214,10 +223,10 @@ TEST_F(PriceChartTest, ReadOutAlwaysFitsItsWholeText) {
         EXPECT_GE(app->hover_float->width(), need.width())
             << app->hover_float->text().toStdString();
         EXPECT_GE(app->hover_float->height(), need.height());
-        // Held inside the chart area, the right edge included.
-        const QRect label = app->hover_float->geometry();
-        EXPECT_LE(label.right() + 1, app->plot_frame->width() - 16) << i;
-        EXPECT_GE(label.top(), 16) << i;
+        // Held over the plot, its right edge included.
+        const QRect plot(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),
+                         app->ax->rect().size());
+        EXPECT_TRUE(plot.contains(app->hover_float->geometry())) << i;
     }
 }
 

@@ -176,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NearestBar, ::testing::ValuesIn(kNearest),
 struct PlaceCase {
     const char* name;
     QSize area;
+    QRect plot;  // empty: not laid out
     QSize label;
     QPointF pointer;
     QPoint at;
@@ -184,23 +185,29 @@ void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 // Label 200 x 24 in an area of 800 x 400: right bound 584, bottom bound 360.
 const PlaceCase kPlaces[] = {
-    {"follows_the_pointer", {800, 400}, {200, 24}, {100, 100}, {114, 114}},
-    {"held_inside_the_right_edge", {800, 400}, {200, 24}, {700, 100}, {584, 114}},
-    {"held_inside_the_bottom_edge", {800, 400}, {200, 24}, {100, 390}, {114, 360}},
-    {"held_in_the_bottom_right_corner", {800, 400}, {200, 24}, {799, 399}, {584, 360}},
-    {"never_closer_than_16_to_the_top_left", {800, 400}, {200, 24}, {0, 0}, {16, 16}},
-    {"exactly_at_the_bounds", {800, 400}, {200, 24}, {570, 346}, {584, 360}},
-    {"too_narrow_keeps_16_from_the_left", {150, 400}, {200, 24}, {100, 100}, {16, 114}},
-    {"too_low_keeps_16_from_the_top", {800, 30}, {200, 24}, {100, 10}, {114, 16}},
-    {"area_not_laid_out_yet", {0, 0}, {200, 24}, {50, 50}, {16, 16}},
-    {"fractional_pointer", {800, 400}, {200, 24}, {100.7, 100.2}, {114, 114}},
+    {"follows_the_pointer", {800, 400}, {}, {200, 24}, {100, 100}, {114, 114}},
+    {"held_inside_the_right_edge", {800, 400}, {}, {200, 24}, {700, 100}, {584, 114}},
+    {"held_inside_the_bottom_edge", {800, 400}, {}, {200, 24}, {100, 390}, {114, 360}},
+    {"held_in_the_bottom_right_corner", {800, 400}, {}, {200, 24}, {799, 399}, {584, 360}},
+    {"never_closer_than_16_to_the_top_left", {800, 400}, {}, {200, 24}, {0, 0}, {16, 16}},
+    {"exactly_at_the_bounds", {800, 400}, {}, {200, 24}, {570, 346}, {584, 360}},
+    {"too_narrow_keeps_16_from_the_left", {150, 400}, {}, {200, 24}, {100, 100}, {16, 114}},
+    {"too_low_keeps_16_from_the_top", {800, 30}, {}, {200, 24}, {100, 10}, {114, 16}},
+    {"area_not_laid_out_yet", {0, 0}, {}, {200, 24}, {50, 50}, {16, 16}},
+    {"fractional_pointer", {800, 400}, {}, {200, 24}, {100.7, 100.2}, {114, 114}},
+    // A plot framed from (60, 40) to (769, 359): the label stays over it, inside its frame.
+    {"held_inside_the_plot_at_the_right", {800, 400}, {60, 40, 710, 320}, {200, 24}, {760, 100}, {569, 114}},
+    {"held_inside_the_plot_at_the_bottom", {800, 400}, {60, 40, 710, 320}, {200, 24}, {100, 355}, {114, 335}},
+    {"plot_wider_than_the_area_keeps_16", {800, 400}, {0, 0, 800, 400}, {200, 24}, {799, 399}, {584, 360}},
+    {"plot_too_small_for_the_label_keeps_its_top_left", {800, 400}, {60, 40, 100, 20}, {200, 24}, {90, 50}, {61, 41}},
 };
 
 class HoverLabelPlacement : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(HoverLabelPlacement, ClampsWithSixteenPixelMargins) {
+TEST_P(HoverLabelPlacement, OverThePlotWithSixteenPixelMargins) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(prices::hover_label_pos(c.area, c.label, c.pointer), c.at);
+    EXPECT_EQ(prices::hover_label_pos(prices::hover_label_bounds(c.area, c.plot), c.label, c.pointer),
+              c.at);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, HoverLabelPlacement, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -221,8 +228,8 @@ void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 
 const SpanCase kSpans[] = {
     {"time_two_percent_either_side", true, 1000, 6000, {900, 6100}},
-    {"one_daily_bar_gets_a_day_either_side", true, 1709269200, 1709269200,
-     {1709269200 - 86400.0, 1709269200 + 86400.0}},
+    {"one_daily_bar_gets_more_than_a_day_either_side", true, 1709269200, 1709269200,
+     {1709269200 - 108000.0, 1709269200 + 108000.0}},
     {"price_five_percent_either_side", false, 100, 300, {90, 310}},
     {"flat_closes_get_five_percent_of_their_level", false, 50, 50, {47.5, 52.5}},
     {"flat_negative_closes", false, -20, -20, {-21, -19}},
@@ -241,9 +248,9 @@ TEST_P(AxisSpans, AirAroundTheDataAndNeverZeroWide) {
 INSTANTIATE_TEST_SUITE_P(Cases, AxisSpans, ::testing::ValuesIn(kSpans),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AxisSpans, OneIntradayBarGetsAnHourEitherSide) {
+TEST(AxisSpans, OneIntradayBarGetsMoreThanAnHourEitherSide) {
     EXPECT_EQ(prices::time_span(1709321400, 1709321400, true),
-              (prices::AxisSpan{1709321400 - 3600.0, 1709321400 + 3600.0}));
+              (prices::AxisSpan{1709321400 - 4500.0, 1709321400 + 4500.0}));
 }
 
 }  // namespace
