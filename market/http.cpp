@@ -1,15 +1,67 @@
 #include "market/http.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "market/errors.h"
+#include "market/url.h"
 
 namespace market {
 namespace {
+
+// A move-only owner of each C handle.
+class CurlEasy {
+public:
+    CurlEasy();
+    ~CurlEasy();
+    CurlEasy(CurlEasy&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+    CurlEasy& operator=(CurlEasy&& other) = delete;
+    CurlEasy(const CurlEasy&) = delete;
+    CurlEasy& operator=(const CurlEasy&) = delete;
+    CURL* get() const { return h_; }
+
+private:
+    CURL* h_;
+};
+
+class CurlSlist {
+public:
+    CurlSlist() = default;
+    ~CurlSlist() { curl_slist_free_all(l_); }
+    CurlSlist(CurlSlist&& other) noexcept : l_(std::exchange(other.l_, nullptr)) {}
+    CurlSlist& operator=(CurlSlist&& other) = delete;
+    CurlSlist(const CurlSlist&) = delete;
+    CurlSlist& operator=(const CurlSlist&) = delete;
+    void append(const std::string& line);
+    curl_slist* get() const { return l_; }
+
+private:
+    curl_slist* l_ = nullptr;
+};
+
+// A CURLSH with its lock callbacks. Not movable: libcurl keeps a pointer to it.
+class CurlShare {
+public:
+    explicit CurlShare(bool share_cookies);
+    ~CurlShare();
+    CurlShare(const CurlShare&) = delete;
+    CurlShare& operator=(const CurlShare&) = delete;
+    CURLSH* get() const { return h_; }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
+    static void unlock(CURL*, curl_lock_data data, void* self);
+    CURLSH* h_;
+    std::mutex locks_[CURL_LOCK_DATA_LAST];
+};
 
 // Bodies larger than this are refused: no answer of the service comes near it, and
 // a misbehaving server must not fill the memory.
@@ -89,8 +141,6 @@ MarketError transport_error(CURLcode code, const char* detail, const std::string
     }
 }
 
-}  // namespace
-
 // ------------------------------------------------------------------ owners
 
 CurlEasy::CurlEasy() : h_((global_init(), curl_easy_init())) {
@@ -101,21 +151,7 @@ CurlEasy::~CurlEasy() {
     if (h_) curl_easy_cleanup(h_);
 }
 
-CurlEasy& CurlEasy::operator=(CurlEasy&& other) noexcept {
-    if (this != &other) {
-        if (h_) curl_easy_cleanup(h_);
-        h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-}
 
-CurlSlist& CurlSlist::operator=(CurlSlist&& other) noexcept {
-    if (this != &other) {
-        curl_slist_free_all(l_);
-        l_ = std::exchange(other.l_, nullptr);
-    }
-    return *this;
-}
 
 void CurlSlist::append(const std::string& line) {
     curl_slist* next = curl_slist_append(l_, line.c_str());
@@ -143,19 +179,45 @@ void CurlShare::unlock(CURL*, curl_lock_data data, void* self) {
     static_cast<CurlShare*>(self)->locks_[data].unlock();
 }
 
+struct Pool {
+    explicit Pool(bool cookies) : share(cookies), cookies(cookies) {}
+    CurlShare share;
+    bool cookies;
+    std::mutex mutex;
+    std::vector<CurlEasy> idle;
+};
+
+}  // namespace
+
 // --------------------------------------------------------------- transport
 
-HttpTransport::HttpTransport(const YahooSettings& settings) : settings_(settings) {
-    for (const auto& entry : settings_.connect_to) connect_to_.append(entry);
-}
+struct HttpTransport::Impl {
+    explicit Impl(const YahooSettings& s) : settings(s) {
+        for (const auto& entry : settings.connect_to) connect_to.append(entry);
+    }
+    ~Impl() {
+        // Easy handles must go before the shares they are attached to.
+        plain.idle.clear();
+        session.idle.clear();
+    }
 
-HttpTransport::~HttpTransport() {
-    // Easy handles must go before the shares they are attached to.
-    plain_.idle.clear();
-    session_.idle.clear();
-}
+    CurlEasy borrow(Pool& pool);
+    void give_back(Pool& pool, CurlEasy handle);
 
-CurlEasy HttpTransport::borrow(Pool& pool) {
+    const YahooSettings& settings;
+    CurlSlist connect_to;
+    Pool plain{false};
+    Pool session{true};
+    std::atomic<std::uint64_t> requests{0};
+    std::atomic<std::uint64_t> connects{0};
+};
+
+HttpTransport::HttpTransport(const YahooSettings& settings)
+    : impl_(std::make_unique<Impl>(settings)) {}
+
+HttpTransport::~HttpTransport() = default;
+
+CurlEasy HttpTransport::Impl::borrow(Pool& pool) {
     {
         std::lock_guard lock(pool.mutex);
         if (!pool.idle.empty()) {
@@ -169,7 +231,7 @@ CurlEasy HttpTransport::borrow(Pool& pool) {
     return h;
 }
 
-void HttpTransport::give_back(Pool& pool, CurlEasy handle) {
+void HttpTransport::Impl::give_back(Pool& pool, CurlEasy handle) {
     // Session handles are not kept: libcurl 7.88's curl_easy_reset forgets, without
     // freeing, the list that CURLOPT_COOKIEFILE builds, so a reused session handle
     // would leak a little on every request. Session requests are few (cookie, crumb,
@@ -180,8 +242,9 @@ void HttpTransport::give_back(Pool& pool, CurlEasy handle) {
 }
 
 HttpResponse HttpTransport::perform(const HttpRequest& request, const std::string& what) {
-    Pool& pool = request.session ? session_ : plain_;
-    CurlEasy handle = borrow(pool);
+    Impl& d = *impl_;
+    Pool& pool = request.session ? d.session : d.plain;
+    CurlEasy handle = d.borrow(pool);
     CURL* h = handle.get();
     // Reset keeps the live connections, the share and the cookies; only options go.
     curl_easy_reset(h);
@@ -198,10 +261,10 @@ HttpResponse HttpTransport::perform(const HttpRequest& request, const std::strin
     set(h, CURLOPT_ERRORBUFFER, error);
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.ca_file.empty()) set(h, CURLOPT_CAINFO, settings_.ca_file.c_str());
-    if (connect_to_.get()) set(h, CURLOPT_CONNECT_TO, connect_to_.get());
-    set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
-    const auto total = request.timeout.value_or(settings_.total_timeout);
+    if (!d.settings.ca_file.empty()) set(h, CURLOPT_CAINFO, d.settings.ca_file.c_str());
+    if (d.connect_to.get()) set(h, CURLOPT_CONNECT_TO, d.connect_to.get());
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(d.settings.connect_timeout.count()));
+    const auto total = request.timeout.value_or(d.settings.total_timeout);
     set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
     set(h, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -213,7 +276,7 @@ HttpResponse HttpTransport::perform(const HttpRequest& request, const std::strin
     // The cookie engine runs on the share's store, in memory only: "" reads no file,
     // and no cookie jar is ever set, so nothing is written.
     if (request.session) set(h, CURLOPT_COOKIEFILE, "");
-    if (request.method == "POST") {
+    if (request.method == HttpMethod::Post) {
         set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         set(h, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
     }
@@ -225,10 +288,10 @@ HttpResponse HttpTransport::perform(const HttpRequest& request, const std::strin
     }
 
     const CURLcode code = curl_easy_perform(h);
-    ++requests_;
+    ++d.requests;
     long connects = 0;
     curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects);
-    connects_ += static_cast<std::uint64_t>(connects);
+    d.connects += static_cast<std::uint64_t>(connects);
 
     if (code != CURLE_OK) {
         // A handle whose transfer failed may hold a broken connection; drop it.
@@ -254,19 +317,19 @@ HttpResponse HttpTransport::perform(const HttpRequest& request, const std::strin
         // A connect-only handle keeps a connection no other transfer can use.
         return response;
     }
-    give_back(pool, std::move(handle));
+    d.give_back(pool, std::move(handle));
     return response;
 }
 
 void HttpTransport::clear_cookies() {
-    CurlEasy handle = borrow(session_);
+    CurlEasy handle = impl_->borrow(impl_->session);
     curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, "ALL");
-    give_back(session_, std::move(handle));
+    impl_->give_back(impl_->session, std::move(handle));
 }
 
 std::vector<std::string> HttpTransport::cookie_names() {
     std::vector<std::string> names;
-    CurlEasy handle = borrow(session_);
+    CurlEasy handle = impl_->borrow(impl_->session);
     curl_easy_setopt(handle.get(), CURLOPT_COOKIEFILE, "");
     curl_slist* list = nullptr;
     if (curl_easy_getinfo(handle.get(), CURLINFO_COOKIELIST, &list) == CURLE_OK) {
@@ -284,13 +347,15 @@ std::vector<std::string> HttpTransport::cookie_names() {
         }
         curl_slist_free_all(list);
     }
-    give_back(session_, std::move(handle));
+    impl_->give_back(impl_->session, std::move(handle));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
-TransportStats HttpTransport::stats() const { return {requests_.load(), connects_.load()}; }
+TransportStats HttpTransport::stats() const {
+    return {impl_->requests.load(), impl_->connects.load()};
+}
 
 // ----------------------------------------------------------------- helpers
 

@@ -16,6 +16,7 @@
 #include "market/errors.h"
 #include "market/http.h"
 #include "market/readers.h"
+#include "market/url.h"
 
 namespace market {
 namespace {
@@ -223,7 +224,7 @@ struct YahooClient::Impl {
                 // A redirect elsewhere ends the visit: the cookies so far are what counts.
                 if (!allowed_redirect(r.location)) return hops;
                 url = r.location;
-                request.method = "GET";
+                request.method = HttpMethod::Get;
                 request.body.clear();
                 continue;
             }
@@ -235,7 +236,7 @@ struct YahooClient::Impl {
                     form += percent_encode(name, true) + '=' + percent_encode(value, true);
                 }
                 form += "&agree=agree&agree=agree";
-                request.method = "POST";
+                request.method = HttpMethod::Post;
                 request.body = form;
                 request.headers = {kHtmlAccept, "Content-Type: application/x-www-form-urlencoded"};
                 agreed = true;

@@ -1,70 +1,79 @@
 // quorvane-cli as a user runs it, against the loopback fake service.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStringList>
+#include <algorithm>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/fake_yahoo.h"
+#include "tests/support/process.h"
 
 namespace {
 
-struct CliRun {
-    int exit_code;
-    QString out;
-    QString err;
-};
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override { install_aapl_scenario(fake); }
 
-    CliRun cli(const QStringList& command) {
+    ProcessRun cli(const std::vector<std::string>& command) {
         const market::YahooSettings s = fake.settings();
-        QStringList args{"--ca-file", QString::fromStdString(s.ca_file), "--timeout", "5"};
-        for (const std::string& c : s.connect_to) args << "--connect-to" << QString::fromStdString(c);
-        QProcess p;
-        p.start(QStringLiteral(QUORVANE_CLI), args + command);
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        std::vector<std::string> args{"--ca-file", s.ca_file, "--timeout", "5"};
+        for (const std::string& c : s.connect_to) args.insert(args.end(), {"--connect-to", c});
+        args.insert(args.end(), command.begin(), command.end());
+        ProcessRun run = run_process(QUORVANE_CLI, args);
+        EXPECT_FALSE(run.timed_out);
+        return run;
     }
 
     FakeYahoo fake;
 };
 
 TEST_F(Cli, HistoryPrintsOneCsvLinePerBar) {
-    const CliRun r = cli({"history", "AAPL", "6mo", "1d"});
-    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
-    const QStringList lines = r.out.trimmed().split('\n');
-    ASSERT_GT(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith("date,open,high,low,close,volume")) << lines[0].toStdString();
-    for (const QString& line : lines.mid(1)) EXPECT_EQ(line.count(','), 5) << line.toStdString();
+    const ProcessRun r = cli({"history", "AAPL", "6mo", "1d"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("date,open,high,low,close,volume", 0), 0u) << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 5) << lines[i];
 }
 
 TEST_F(Cli, InfoSearchAndStatementAnswer) {
-    const CliRun info = cli({"info", "AAPL"});
-    ASSERT_EQ(info.exit_code, 0) << info.err.toStdString();
-    EXPECT_TRUE(info.out.contains("Apple Inc.")) << info.out.toStdString();
-    EXPECT_TRUE(info.out.contains("USD")) << info.out.toStdString();
+    const ProcessRun info = cli({"info", "AAPL"});
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_TRUE(contains(info.out, "Apple Inc.")) << info.out;
+    EXPECT_TRUE(contains(info.out, "USD")) << info.out;
 
-    const CliRun search = cli({"search", "apple"});
-    ASSERT_EQ(search.exit_code, 0) << search.err.toStdString();
-    EXPECT_TRUE(search.out.contains("AAPL")) << search.out.toStdString();
+    const ProcessRun search = cli({"search", "apple"});
+    ASSERT_EQ(search.exit_code, 0) << search.err;
+    EXPECT_TRUE(contains(search.out, "AAPL")) << search.out;
 
-    const CliRun statement = cli({"statement", "AAPL", "income", "annual"});
-    ASSERT_EQ(statement.exit_code, 0) << statement.err.toStdString();
-    EXPECT_TRUE(statement.out.contains("Total Revenue")) << statement.out.toStdString();
+    const ProcessRun statement = cli({"statement", "AAPL", "income", "annual"});
+    ASSERT_EQ(statement.exit_code, 0) << statement.err;
+    EXPECT_TRUE(contains(statement.out, "Total Revenue")) << statement.out;
 }
 
 TEST_F(Cli, FailuresExitNonZeroWithTheReason) {
     fake.serve("/v8/finance/chart/AAPL", FakeResponse::text("Edge: Too Many Requests", 429));
-    const CliRun limited = cli({"history", "AAPL", "6mo", "1d"});
+    const ProcessRun limited = cli({"history", "AAPL", "6mo", "1d"});
     EXPECT_NE(limited.exit_code, 0);
-    EXPECT_TRUE(limited.err.contains("429")) << limited.err.toStdString();
+    EXPECT_TRUE(contains(limited.err, "429")) << limited.err;
 
-    const CliRun usage = cli({"statement", "AAPL", "income"});
+    const ProcessRun usage = cli({"statement", "AAPL", "income"});
     EXPECT_NE(usage.exit_code, 0);
-    EXPECT_FALSE(usage.err.isEmpty());
+    EXPECT_FALSE(usage.err.empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "market/errors.h"
-#include "market/http.h"
+#include "market/url.h"
 #include "market/readers.h"
 
 using namespace market;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kDir = QUORVANE_SHARED_FIXTURES;
+const fs::path kDir = QUORVANE_RECORDINGS_DIR;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
