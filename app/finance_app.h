@@ -116,7 +116,7 @@ public:
     std::vector<double> _hover_x;
     std::vector<double> _hover_y;
     bool _hover_has_time = false;
-    std::string _hover_tz;               // zone the read-out reads its dates in; empty: UTC
+    market::ExchangeClock _hover_clock;  // the clock the read-out reads its dates on
     bool _hover_redraw_pending = false;  // an idle repaint of the crosshair layer is queued
 
     // ---- suggestion pop-up (lookup/) ----

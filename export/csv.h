@@ -1,8 +1,7 @@
 #pragma once
-// The two CSV files the program writes, their suggested names, and the write
-// itself. Files are UTF-8 without a byte-order mark, CRLF line ends and RFC 4180
-// quoting; values are raw (reals in their shortest round-trip form, missing values
-// as empty fields).
+// The two CSV files the window saves, their suggested names, and the write itself.
+// The text of both comes from the client library's CSV writer (market/csv.h), the
+// same one the command line prints with.
 
 #include <QByteArray>
 #include <QString>
@@ -12,18 +11,6 @@
 #include "market/types.h"
 
 namespace csv_export {
-
-// One field, quoted when it holds a comma, a double quote or a line break.
-QString quote_field(const QString& field);
-
-// The shortest text that reads back as the same double; "inf"/"-inf" for
-// infinities, empty for NaN.
-QString real_text(double x);
-
-// A bar's time stamp in ISO 8601 with the offset of `time_zone` at that instant
-// ("2024-03-01T00:00:00-05:00"), or in UTC with "Z" where the zone is empty or
-// unknown.
-QString iso_timestamp(std::int64_t epoch_seconds, const std::string& time_zone);
 
 // Columns date, open, high, low, close, volume (those the table has), all bars.
 QByteArray price_csv(const market::PriceTable& table);

@@ -24,11 +24,12 @@ using simdjson::dom::object;
 constexpr std::int64_t kEarliest = -4'000'000'000;  // 1843
 constexpr std::int64_t kLatest = 32'503'680'000;    // 3000
 
-// Offsets of one zone, with the last looked-up period kept: consecutive bars almost
-// always fall into the same period, so the time-zone database is searched rarely.
+// Offsets of the exchange's clock, with the last looked-up period kept: consecutive
+// bars almost always fall into the same period, so the time-zone database is searched
+// rarely.
 class ZoneOffsets {
 public:
-    explicit ZoneOffsets(const date::time_zone* zone) : zone_(zone) {}
+    explicit ZoneOffsets(const ExchangeClock& clock) : clock_(clock), zone_(clock.zone()) {}
 
     seconds at(sys_seconds t) {
         if (!zone_) return seconds{0};
@@ -39,19 +40,18 @@ public:
         return info_.offset;
     }
 
-    // The instant of exchange-local midnight of `day`. Where a clock change skips
-    // midnight, the first instant of that day; where it repeats, the earlier one.
+    // The instant of exchange-local midnight of `day`, with the offset of a nearby
+    // bar as the first guess; around a clock change the clock says where the day began.
     sys_seconds midnight(date::local_days day, seconds hint) {
         const date::local_seconds local{day.time_since_epoch()};
         const sys_seconds guess{local.time_since_epoch() - hint};
         if (at(guess) == hint) return guess;
-        if (!zone_) return sys_seconds{local.time_since_epoch()};
-        const auto li = zone_->get_info(local);
-        if (li.result == date::local_info::nonexistent) return li.second.begin;
-        return sys_seconds{local.time_since_epoch() - li.first.offset};
+        const sys_seconds noon = guess + hours{12};
+        return sys_seconds{seconds{clock_.day_start(noon.time_since_epoch().count())}};
     }
 
 private:
+    const ExchangeClock& clock_;
     const date::time_zone* zone_;
     date::sys_info info_{};
     bool valid_ = false;
@@ -122,15 +122,9 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
     if (auto it = answer.meta.find("dataGranularity"); it != answer.meta.end())
         answer.granularity = it->second;
 
-    const date::time_zone* zone = nullptr;
-    if (auto it = answer.meta.find("exchangeTimezoneName"); it != answer.meta.end()) {
-        try {
-            zone = date::locate_zone(it->second);
-            answer.table.time_zone = it->second;
-        } catch (const std::exception&) {
-            // An unknown zone name: stamps are read as UTC, and the table says so.
-        }
-    }
+    // An unknown zone name reads the stamps as UTC, and the table's clock says so.
+    if (auto it = answer.meta.find("exchangeTimezoneName"); it != answer.meta.end())
+        answer.table.clock = ExchangeClock(it->second);
 
     array stamps;
     if (result["timestamp"].get_array().get(stamps) != SUCCESS || stamps.size() == 0)
@@ -156,7 +150,7 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
     // Daily and weekly bars of some exchanges come stamped a few hours before midnight
     // of their real date (e.g. Brazil at 23:00); they belong to the next day.
     const bool shift_late = interval == "1d" || interval == "5d" || interval == "1wk";
-    ZoneOffsets offsets(zone);
+    ZoneOffsets offsets(answer.table.clock);
 
     // Bars are compacted in place: `kept` counts those that stay.
     std::size_t kept = 0;
@@ -247,7 +241,7 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
     table.low = column(has_low, &Bar::low);
     table.close = column(has_close || has_adj, &Bar::close);
     table.volume = column(has_volume, &Bar::volume);
-    if (m == 0) table = PriceTable{{}, table.time_zone, {}, {}, {}, {}, {}};
+    if (m == 0) table = PriceTable{{}, table.clock, {}, {}, {}, {}, {}};
     return answer;
 }
 

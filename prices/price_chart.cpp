@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QThread>
-#include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -111,29 +110,29 @@ void size_hover_label(QLabel* label, const QString& when, double low, double hig
     label->resize(size);
 }
 
-// Date ticks of a series of whole days never step by less than a day: finer steps
-// (a lone bar spans two days) would write one date under several ticks.
-class DayTicker final : public QCPAxisTickerDateTime {
+// Date ticks on the exchange's clock, labelled like the table's dates. Day-sized
+// steps count from the tick origin, which is put at a local midnight so that they
+// fall on the dates. A series of whole days never steps by less than a day: finer
+// steps (a lone bar spans two days) would write one date under several ticks.
+class DateTicker final : public QCPAxisTickerDateTime {
 public:
-    explicit DayTicker(bool whole_days) : whole_days_(whole_days) {}
+    DateTicker(market::ExchangeClock clock, bool with_time)
+        : clock_(std::move(clock)), with_time_(with_time) {}
 
 protected:
     double getTickStep(const QCPRange& range) override {
         const double step = QCPAxisTickerDateTime::getTickStep(range);
-        return whole_days_ ? std::max(step, 86400.0) : step;
+        return with_time_ ? step : std::max(step, 86400.0);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        QString label = prices::format_bar_time(std::llround(tick), clock_, with_time_);
+        return label.replace(QLatin1Char(' '), QLatin1Char('\n'));  // time under the date
     }
 
 private:
-    bool whole_days_;
+    market::ExchangeClock clock_;
+    bool with_time_;
 };
-
-QTimeZone exchange_zone(const std::string& iana) {
-    if (!iana.empty()) {
-        const QTimeZone zone(QByteArray::fromStdString(iana));
-        if (zone.isValid()) return zone;
-    }
-    return QTimeZone::utc();
-}
 
 }  // namespace
 
@@ -207,20 +206,9 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     line->setData(QVector<double>(_hover_x.begin(), _hover_x.end()),
                   QVector<double>(_hover_y.begin(), _hover_y.end()), true);
 
-    // Ticks read in the exchange's zone, like the table's dates. Day-sized steps keep
-    // the time of day of the tick origin, which would otherwise be the epoch's UTC
-    // midnight (19:00 in New York); a local midnight puts them on the dates.
-    auto ticker_dt = QSharedPointer<DayTicker>::create(!_hover_has_time);
-    ticker_dt->setTimeZone(exchange_zone(df.time_zone));
-    if (!df.empty()) {
-        const prices::ExchangeClock clock(df.time_zone);
-        const std::int64_t local = clock.local_seconds(df.date.front());
-        const std::int64_t into_day = ((local % 86400) + 86400) % 86400;
-        ticker_dt->setTickOrigin(double(df.date.front() - into_day));
-    }
-    ticker_dt->setDateTimeFormat(_hover_has_time ? QStringLiteral("yyyy-MM-dd\nhh:mm")
-                                                 : QStringLiteral("yyyy-MM-dd"));
-    ax->axis(QCPAxis::atBottom)->setTicker(ticker_dt);
+    auto axis_ticker = QSharedPointer<DateTicker>::create(df.clock, _hover_has_time);
+    if (!df.empty()) axis_ticker->setTickOrigin(double(df.clock.day_start(df.date.front())));
+    ax->axis(QCPAxis::atBottom)->setTicker(axis_ticker);
 
     set_labels(ax, QStringLiteral("%1 Close Price").arg(ticker), QStringLiteral("Date/Time"),
                QStringLiteral("Close"));
@@ -267,24 +255,21 @@ void FinanceApp::_reset_chart() {
     _hover_x.clear();
     _hover_y.clear();
     _hover_has_time = false;
-    _hover_tz.clear();
+    _hover_clock = {};
 }
 
 void FinanceApp::_prepare_hover_data(const market::PriceTable& df) {
-    const prices::ExchangeClock clock(df.time_zone);
-    _hover_tz = clock.zone_name();
+    _hover_clock = df.clock;
     _hover_x.assign(df.date.begin(), df.date.end());
     if (df.close)
         _hover_y.assign(df.close->begin(), df.close->end());
     else
         _hover_y.assign(df.size(), market::kMissing);
-    _hover_has_time = prices::series_has_time(df.date, clock);
+    _hover_has_time = prices::series_has_time(df.date, _hover_clock);
 }
 
 QString FinanceApp::_format_dt(double axis_seconds) const {
-    const prices::ExchangeClock clock(_hover_tz);
-    return prices::format_bar_time(static_cast<std::int64_t>(std::llround(axis_seconds)), clock,
-                                   _hover_has_time);
+    return prices::format_bar_time(std::llround(axis_seconds), _hover_clock, _hover_has_time);
 }
 
 void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos) {

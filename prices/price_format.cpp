@@ -1,8 +1,5 @@
 #include "prices/price_format.h"
 
-#include <date/date.h>
-#include <date/tz.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,11 +30,6 @@ QString group_thousands(const char* digits) {
     return out;
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 }  // namespace
 
 QString format_price(double value) {
@@ -63,45 +55,22 @@ QString last_close_text(double last_close, const QString& currency) {
     return QStringLiteral("Last Close: %1 %2").arg(value, currency).trimmed();
 }
 
-ExchangeClock::ExchangeClock(const std::string& iana_name) {
-    if (iana_name.empty()) return;
-    try {
-        zone_ = date::locate_zone(iana_name);
-        name_ = iana_name;
-    } catch (const std::exception&) {
-        // An unknown name (or a system without a zone database) reads the stamps as UTC
-        // rather than failing a fetch whose prices are fine.
-        zone_ = nullptr;
-    }
-}
-
-std::int64_t ExchangeClock::local_seconds(std::int64_t utc_seconds) const {
-    if (!zone_) return utc_seconds;
-    const date::sys_seconds t{std::chrono::seconds{utc_seconds}};
-    return zone_->to_local(t).time_since_epoch().count();
-}
-
-bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const ExchangeClock& clock) {
+bool series_has_time(const std::vector<std::int64_t>& utc_seconds,
+                     const market::ExchangeClock& clock) {
     return std::any_of(utc_seconds.begin(), utc_seconds.end(), [&](std::int64_t s) {
-        const std::int64_t local = clock.local_seconds(s);
-        const std::int64_t of_day = local - floor_div(local, 86400) * 86400;
-        return of_day >= 60;  // an hour or a minute; seconds alone do not count
+        return clock.seconds_into_day(s) >= 60;  // an hour or a minute; seconds alone do not count
     });
 }
 
-QString format_bar_time(std::int64_t utc_seconds, const ExchangeClock& clock, bool with_time) {
-    const std::int64_t local = clock.local_seconds(utc_seconds);
-    const std::int64_t days = floor_div(local, 86400);
-    const std::int64_t of_day = local - days * 86400;
-    const date::year_month_day ymd{date::sys_days{date::days{days}}};
+QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& clock,
+                        bool with_time) {
+    const market::LocalTime t = clock.local_time(utc_seconds);
     char buf[40];
     if (with_time)
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d", int(ymd.year()),
-                      unsigned(ymd.month()), unsigned(ymd.day()), int(of_day / 3600),
-                      int(of_day % 3600 / 60));
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d", t.year, t.month, t.day, t.hour,
+                      t.minute);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
-                      unsigned(ymd.day()));
+        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", t.year, t.month, t.day);
     return QString::fromLatin1(buf);
 }
 

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace date {
-class time_zone;
-}
+#include "market/exchange_clock.h"
 
 namespace prices {
 
@@ -30,29 +28,12 @@ QString format_volume(double value);
 // close reads "n/a", since the service sometimes ends a series on an empty bar.
 QString last_close_text(double last_close, const QString& currency);
 
-// Reads UTC epoch seconds on the wall clock of an exchange. An empty or unknown
-// zone name falls back to UTC, which is how the service's unnamed stamps are meant.
-class ExchangeClock {
-public:
-    explicit ExchangeClock(const std::string& iana_name);
-
-    // The zone actually in use: the IANA name, or empty for the UTC fallback.
-    const std::string& zone_name() const { return name_; }
-
-    // Seconds since 1970-01-01 00:00 of the local wall clock at `utc_seconds`.
-    std::int64_t local_seconds(std::int64_t utc_seconds) const;
-
-private:
-    const date::time_zone* zone_ = nullptr;
-    std::string name_;
-};
-
 // Whether any bar has a local hour or minute other than zero (seconds do not count).
 // One answer for the whole series: the table and the read-out show every bar alike.
-bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const ExchangeClock& clock);
+bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const market::ExchangeClock& clock);
 
 // "%Y-%m-%d %H:%M" with a time of day, "%Y-%m-%d" without.
-QString format_bar_time(std::int64_t utc_seconds, const ExchangeClock& clock, bool with_time);
+QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& clock, bool with_time);
 
 // The hover read-out: "2024-03-01  |  1,234.50", or "... |  n/a" without a close.
 QString read_out_text(const QString& when, double close);

@@ -401,14 +401,13 @@ void FinanceApp::_update_prices_ui(const QString& ticker, const QString& long_na
 
     price_tree->setUpdatesEnabled(false);
     price_tree->clear();
-    const prices::ExchangeClock clock(df_price.time_zone);
     const int n = static_cast<int>(df_price.size());
     const int first = std::max(0, n - kShownBars);
     QList<QTreeWidgetItem*> items;
     items.reserve(n - first);
     for (int row = first, i = 0; row < n; ++row, ++i) {
         auto* item = new QTreeWidgetItem;
-        item->setText(kDate, prices::format_bar_time(df_price.date[row], clock, _hover_has_time));
+        item->setText(kDate, prices::format_bar_time(df_price.date[row], df_price.clock, _hover_has_time));
         for (Column c : {kOpen, kHigh, kLow, kClose})
             if (const auto* values = column(df_price, c))
                 item->setText(c, prices::format_price((*values)[row]));

@@ -39,7 +39,7 @@ public:
 // the series has a time of day and every row shows one.
 market::PriceTable intraday_series(int n) {
     market::PriceTable t;
-    t.time_zone = "America/New_York";
+    t.clock = market::ExchangeClock("America/New_York");
     t.open.emplace();
     t.high.emplace();
     t.low.emplace();

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "market/csv.h"
 #include "market/yahoo_client.h"
 
 namespace {
@@ -33,27 +34,6 @@ constexpr const char* kUsage =
     "  --ca-file FILE        trusted certificate authorities (PEM)\n"
     "  --connect-to ROUTE    HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to\n"
     "  --timeout SECONDS     total time-out of one request (default 30)\n";
-
-std::string csv_number(double v, bool whole) {
-    if (std::isnan(v)) return {};
-    return whole ? fmt::format("{:.0f}", v) : fmt::format("{}", v);
-}
-
-std::string iso_time(std::int64_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
-std::string csv_field(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
 
 int run(const std::vector<std::string>& args, market::YahooSettings settings) {
     if (args.empty()) {
@@ -88,14 +68,7 @@ int run(const std::vector<std::string>& args, market::YahooSettings settings) {
             std::fputs("No price data returned. Try a longer period or a higher interval.\n", stderr);
             return 1;
         }
-        fmt::print("date,open,high,low,close,volume\n");
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            auto col = [&](const std::optional<std::vector<double>>& c, bool whole) {
-                return c ? csv_number((*c)[i], whole) : std::string{};
-            };
-            fmt::print("{},{},{},{},{},{}\n", iso_time(t.date[i]), col(t.open, false),
-                       col(t.high, false), col(t.low, false), col(t.close, false), col(t.volume, true));
-        }
+        std::fputs(market::csv::price_history(t).c_str(), stdout);
         return 0;
     }
     if (command == "info") {
@@ -119,18 +92,20 @@ int run(const std::vector<std::string>& args, market::YahooSettings settings) {
             std::fputs("No financials available.\n", stderr);
             return 1;
         }
-        std::string header = "metric";
-        for (const auto& c : t.columns) header += "," + c;
-        fmt::print("{}\n", header);
+        std::string out;
+        std::vector<std::string> record{"metric"};
+        record.insert(record.end(), t.columns.begin(), t.columns.end());
+        market::csv::append_record(out, record);
         for (std::size_t r = 0; r < t.rows.size(); ++r) {
-            std::string line = csv_field(t.rows[r]);
+            record.assign(1, t.rows[r]);
             for (const auto& cell : t.cells[r]) {
-                line += ',';
-                if (auto* d = std::get_if<double>(&cell)) line += csv_number(*d, false);
-                else if (auto* s = std::get_if<std::string>(&cell)) line += csv_field(*s);
+                if (auto* d = std::get_if<double>(&cell)) record.push_back(market::csv::real_text(*d));
+                else if (auto* text = std::get_if<std::string>(&cell)) record.push_back(*text);
+                else record.emplace_back();
             }
-            fmt::print("{}\n", line);
+            market::csv::append_record(out, record);
         }
+        std::fputs(out.c_str(), stdout);
         return 0;
     }
     if (command == "doctor") {

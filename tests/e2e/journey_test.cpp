@@ -24,39 +24,10 @@
 #include "prices/qcustomplot_include.h"
 #include "tests/support/fake_yahoo.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/csv_reader.h"
 
 namespace {
 
-// Splits RFC 4180 text into records of fields.
-std::vector<QStringList> read_csv(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
-            else if (c == '"') quoted = false;
-            else field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row << field, field.clear();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            row << field, field.clear();
-            rows.push_back(row), row.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) rows.push_back(row << field);
-    return rows;
-}
 
 class Journey : public ::testing::Test {
 protected:
@@ -130,10 +101,10 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     ASSERT_EQ(log->save_requests.size(), 1u);
     EXPECT_EQ(log->save_requests[0].suggested_name, "AAPL_6mo_1d.csv");
     EXPECT_EQ(app->status_var.get(), "Saved CSV to " + prices_csv);
-    const auto price_rows = read_csv(prices_csv);
+    const CsvRows price_rows = read_csv_file(prices_csv.toStdString());
     ASSERT_EQ(price_rows.size(), bars + 1);
-    EXPECT_EQ(price_rows[0], (QStringList{"date", "open", "high", "low", "close", "volume"}));
-    EXPECT_EQ(price_rows.back()[4].toDouble(), (*app->df_price.close)[bars - 1]);
+    EXPECT_EQ(price_rows[0], (std::vector<std::string>{"date", "open", "high", "low", "close", "volume"}));
+    EXPECT_EQ(std::stod(price_rows.back()[4]), (*app->df_price.close)[bars - 1]);
 
     // Financials: the Year list has filled from the income statement.
     QTabBar* tabs = app->notebook->tabBar();
@@ -165,15 +136,15 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     log->save_answers << fin_csv;
     click(app->save_fin_btn);
     EXPECT_EQ(app->status_var.get(), "Saved financials CSV to " + fin_csv);
-    const auto fin_rows = read_csv(fin_csv);
+    const CsvRows fin_rows = read_csv_file(fin_csv.toStdString());
     ASSERT_EQ(fin_rows.size(), app->financials_df.size() + 1);
-    EXPECT_EQ(fin_rows[0], (QStringList{"metric", "value", "as_of"}));
+    EXPECT_EQ(fin_rows[0], (std::vector<std::string>{"metric", "value", "as_of"}));
     for (std::size_t i = 0; i < app->financials_df.size(); ++i) {
         const FinancialRecord& r = app->financials_df[i];
-        EXPECT_EQ(fin_rows[i + 1][0], r.metric);
-        EXPECT_EQ(fin_rows[i + 1][2], r.as_of);
+        EXPECT_EQ(fin_rows[i + 1][0], r.metric.toStdString());
+        EXPECT_EQ(fin_rows[i + 1][2], r.as_of.toStdString());
         if (const double* v = std::get_if<double>(&r.value)) {
-            EXPECT_EQ(fin_rows[i + 1][1].toDouble(), *v);
+            EXPECT_EQ(std::stod(fin_rows[i + 1][1]), *v);
         }
     }
 }

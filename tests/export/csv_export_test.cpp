@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "tests/export/csv_reader.h"
+#include "tests/support/csv_reader.h"
 #include "tests/export/file_size_limit.h"
 #include "tests/financials/window_support.h"
 
@@ -157,11 +157,11 @@ TEST_F(SaveCsv, PricesWrittenWholeWithStatus) {
 
     EXPECT_TRUE(dialogs->boxes.empty());
     EXPECT_EQ(app->status_var.get(), "Saved CSV to " + path);
-    const CsvRows rows = read_csv_file(path);
+    const CsvRows rows = read_csv_file(path.toStdString());
     ASSERT_EQ(rows.size(), 251u);  // header and every bar, not only the 100 on screen
-    EXPECT_EQ(rows[1][4], QStringLiteral("100"));
-    EXPECT_EQ(rows[201][4], QString());  // a missing close stays missing
-    EXPECT_EQ(rows[250][4], QStringLiteral("349"));
+    EXPECT_EQ(rows[1][4], "100");
+    EXPECT_EQ(rows[201][4], "");  // a missing close stays missing
+    EXPECT_EQ(rows[250][4], "349");
 }
 
 TEST_F(SaveCsv, FinancialsWrittenInRecordOrderUnformatted) {
@@ -171,10 +171,10 @@ TEST_F(SaveCsv, FinancialsWrittenInRecordOrderUnformatted) {
     app->on_save_financials_csv();
 
     EXPECT_EQ(app->status_var.get(), "Saved financials CSV to " + path);
-    EXPECT_EQ(read_bytes(path), QByteArray("metric,value,as_of\r\n"
-                                           "Total Revenue,383285000000,2024-09-30\r\n"
-                                           "\"EPS, \"\"basic\"\"\",6.165,2024-09-30\r\n"
-                                           "Net Income,93736000000.5,2023-09-30\r\n"));
+    EXPECT_EQ(read_file(path.toStdString()), "metric,value,as_of\r\n"
+                                             "Total Revenue,383285000000,2024-09-30\r\n"
+                                             "\"EPS, \"\"basic\"\"\",6.165,2024-09-30\r\n"
+                                             "Net Income,93736000000.5,2023-09-30\r\n");
 }
 
 TEST_F(SaveCsv, FailedWriteShowsSaveFailedAndChangesNothing) {
@@ -210,7 +210,7 @@ TEST_F(SaveCsv, FailedWriteShowsSaveFailedAndChangesNothing) {
         }
         ASSERT_EQ(dialogs->boxes.size(), 1u);
         EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Save failed"));
-        EXPECT_EQ(read_bytes(existing), QByteArray("keep me\r\n"));
+        EXPECT_EQ(read_file(existing.toStdString()), "keep me\r\n");
 
         EXPECT_EQ(app->status_var.get(), QStringLiteral("before"));
         EXPECT_EQ(app->df_price.close, prices_before);

@@ -50,7 +50,7 @@ TEST_F(ClientTest, AaplScenarioServesEveryOperation) {
 
     const auto prices = client->history("AAPL", "6mo", "1d");
     ASSERT_EQ(prices.size(), 10u);
-    EXPECT_EQ(prices.time_zone, "America/New_York");
+    EXPECT_EQ(prices.clock.zone_name(), "America/New_York");
     EXPECT_NEAR(prices.close->back(), 231.30, 1e-9);
     // Before the dividend the adjusted close is below the traded one.
     EXPECT_LT((*prices.close)[0], 226.21);

@@ -129,7 +129,7 @@ TEST(ChartReader, DailyBarsAreStampedAtExchangeMidnightWithAdjustedPrices) {
     const auto answer = read_chart(body, "1d");
     const auto& t = answer.table;
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t.time_zone, ny);
+    EXPECT_EQ(t.clock.zone_name(), ny);
     EXPECT_EQ(answer.granularity, "1d");
     EXPECT_EQ(t.date[0], local_time(ny, 2020, 10, 30));
     EXPECT_EQ(t.date[1], local_time(ny, 2020, 11, 2));

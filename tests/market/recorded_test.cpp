@@ -110,7 +110,7 @@ TEST_P(RecordedCharts, NormaliseWithoutLosingOrInventingBars) {
     const auto t = client.history(c.symbol, "6mo", c.interval);
     ASSERT_EQ(t.size(), c.rows);
     if (c.rows == 0) return;
-    EXPECT_EQ(t.time_zone, c.zone);
+    EXPECT_EQ(t.clock.zone_name(), c.zone);
     ASSERT_TRUE(t.close.has_value());
     for (std::size_t i = 1; i < t.size(); ++i) EXPECT_LT(t.date[i - 1], t.date[i]);
     for (std::size_t i = 0; i < t.size(); ++i) {

@@ -79,7 +79,7 @@ TEST_F(PriceChartTest, FetchDrawsTheCloseLineAndPreparesHoverData) {
 TEST_F(PriceChartTest, DateTicksFallOnExchangeMidnightsAndReadLikeTheTable) {
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
-    const prices::ExchangeClock new_york("America/New_York");
+    const market::ExchangeClock new_york("America/New_York");
     const QVector<double> ticks = x_axis()->tickVector();
     const QVector<QString> labels = x_axis()->tickVectorLabels();
     ASSERT_FALSE(ticks.isEmpty());
@@ -106,7 +106,7 @@ class ChartFit : public PriceChartTest, public ::testing::WithParamInterface<Fit
 TEST_P(ChartFit, AxesSurroundTheBarsWithRoomToSpare) {
     const FitCase& c = GetParam();
     market::PriceTable t;
-    t.time_zone = "America/New_York";
+    t.clock = market::ExchangeClock("America/New_York");
     t.date = c.dates;
     t.close = c.closes;
     serve(t);
@@ -232,7 +232,7 @@ TEST_F(PriceChartTest, ReadOutAlwaysFitsItsWholeText) {
 
 TEST_F(PriceChartTest, IntradayLabelShowsTheTime) {
     market::PriceTable t;
-    t.time_zone = "America/New_York";
+    t.clock = market::ExchangeClock("America/New_York");
     t.date = {1709269200, 1709321400};  // 2024-03-01 00:00 and 14:30 in New York
     t.close = std::vector<double>{1000.0, 1234.5};
     serve(t);

@@ -93,17 +93,12 @@ class BarTimeText : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(BarTimeText, InTheExchangesZone) {
     const TimeCase& c = GetParam();
-    const prices::ExchangeClock clock(c.zone);
+    const market::ExchangeClock clock(c.zone);
     EXPECT_EQ(prices::format_bar_time(c.utc, clock, c.with_time), QString::fromLatin1(c.text));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, BarTimeText, ::testing::ValuesIn(kTimes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExchangeClock, NamesTheZoneInUse) {
-    EXPECT_EQ(prices::ExchangeClock("Europe/London").zone_name(), "Europe/London");
-    EXPECT_EQ(prices::ExchangeClock("").zone_name(), "");
-    EXPECT_EQ(prices::ExchangeClock("Not/A_Zone").zone_name(), "");
-}
 
 struct SeriesCase {
     const char* name;
@@ -130,7 +125,7 @@ class SeriesHasTime : public ::testing::TestWithParam<SeriesCase> {};
 
 TEST_P(SeriesHasTime, AnyLocalHourOrMinute) {
     const SeriesCase& c = GetParam();
-    EXPECT_EQ(prices::series_has_time(c.utc, prices::ExchangeClock(c.zone)), c.has_time);
+    EXPECT_EQ(prices::series_has_time(c.utc, market::ExchangeClock(c.zone)), c.has_time);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SeriesHasTime, ::testing::ValuesIn(kSeries),
                          [](const auto& info) { return std::string(info.param.name); });

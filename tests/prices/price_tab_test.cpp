@@ -231,7 +231,7 @@ TEST_F(PriceWindowTest, ScreenReadersHearTheInformationLabelsText) {
 
 market::PriceTable bars_at(std::vector<std::int64_t> utc) {
     market::PriceTable t;
-    t.time_zone = "America/New_York";
+    t.clock = market::ExchangeClock("America/New_York");
     t.date = std::move(utc);
     t.close.emplace(t.date.size(), 1234.5);
     return t;

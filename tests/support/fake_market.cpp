@@ -1,7 +1,5 @@
 #include "tests/support/fake_market.h"
 
-#include <date/tz.h>
-
 #include <stdexcept>
 
 namespace {
@@ -67,29 +65,4 @@ market::StatementTable FakeMarket::statement(const std::string& symbol, market::
            (frequency == market::Frequency::Annual ? "annual" : "quarterly"));
     if (!on_statement) unscripted("statement");
     return on_statement(symbol, kind, frequency);
-}
-
-market::PriceTable make_daily_prices(int n, const std::string& tz) {
-    market::PriceTable t;
-    t.time_zone = tz;
-    t.open.emplace();
-    t.high.emplace();
-    t.low.emplace();
-    t.close.emplace();
-    t.volume.emplace();
-    // Consecutive calendar days from 2024-01-02, each stamped at the exchange's own
-    // midnight, as the client stamps daily bars (daylight saving time included).
-    const date::time_zone* zone = date::locate_zone(tz);
-    const date::local_days first = date::local_days{date::year{2024} / 1 / 2};
-    for (int i = 0; i < n; ++i) {
-        const auto midnight = zone->to_sys(first + date::days{i});
-        t.date.push_back(std::chrono::duration_cast<std::chrono::seconds>(midnight.time_since_epoch()).count());
-        const double c = 100.0 + i;
-        t.open->push_back(c - 0.5);
-        t.high->push_back(c + 1.0);
-        t.low->push_back(c - 1.0);
-        t.close->push_back(c);
-        t.volume->push_back(1000.0 * (i + 1));
-    }
-    return t;
 }

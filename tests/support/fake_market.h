@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "market/market_data.h"
+#include "tests/support/sample_prices.h"
 
 class FakeMarket final : public market::MarketData {
 public:
@@ -38,7 +39,3 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
 };
-
-// A daily price table of `n` bars, one per calendar day from 2024-01-02, stamped at
-// midnight in `tz`; closes 100, 101, ...
-market::PriceTable make_daily_prices(int n, const std::string& tz = "America/New_York");

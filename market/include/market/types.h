@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "market/exchange_clock.h"
+
 namespace market {
 
 inline constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
@@ -24,9 +26,9 @@ struct PriceTable {
     // Seconds since the Unix epoch (UTC) of each bar's time stamp. Bars of one day
     // and longer are stamped at the exchange-local midnight of their date.
     std::vector<std::int64_t> date;
-    // IANA name of the exchange's time zone in which the stamps are read;
-    // empty when the service named none (stamps are then read as UTC).
-    std::string time_zone;
+    // The exchange's clock, in which the stamps are read; UTC when the service
+    // named no zone.
+    ExchangeClock clock;
     std::optional<std::vector<double>> open, high, low, close;
     std::optional<std::vector<double>> volume;  // whole numbers; NaN where missing
 
