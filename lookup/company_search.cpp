@@ -7,6 +7,7 @@
 #include "app/background.h"
 #include "app/finance_app.h"
 #include "lookup/search_results.h"
+#include "market/search_hits.h"
 
 void FinanceApp::_do_company_search(const QString& query) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
@@ -35,7 +36,7 @@ std::vector<market::SearchResult> FinanceApp::_company_search_worker(market::Mar
 }
 
 std::vector<market::SearchResult> FinanceApp::_normalize_search_results(const market::Value* res) {
-    return lookup::normalize_search_results(res);
+    return market::search_hits(res);
 }
 
 std::vector<market::SearchResult> FinanceApp::_search_yahoo_api(market::MarketData& client,

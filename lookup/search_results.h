@@ -19,12 +19,6 @@ inline constexpr int kFocusListMs = 260;   // Down: wait before the list takes t
 inline constexpr int kRowHeight = 24;      // one pop-up row, in pixels
 inline constexpr int kMaxPopupHeight = 220;
 
-// The client's search answer (a table, a mapping with "quotes"/"items", or a list)
-// as hits in source order, symbol-less entries dropped. Null means no answer.
-// All or nothing: one malformed entry under "quotes"/"items" yields no hits at all,
-// so that the caller falls back to the direct request rather than show a fragment.
-std::vector<market::SearchResult> normalize_search_results(const market::Value* res);
-
 // "{name} ({sym}) - {exch}"; without an exchange the text ends in ") ".
 QString suggestion_row_text(const market::SearchResult& hit);
 

@@ -2,6 +2,7 @@
 
 #include "market/json_util.h"
 #include "market/readers.h"
+#include "market/search_hits.h"
 
 namespace market {
 namespace {
@@ -66,15 +67,9 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
             if (taken++ == count) break;
             object quote;
             if (item.get_object().get(quote) != SUCCESS) return {};
-            auto field = [&](std::string_view key) { return std::string(json::text(quote, key)); };
-            SearchResult hit;
-            hit.symbol = field("symbol");
-            for (const char* key : {"longname", "shortname", "quoteType"}) {
-                hit.name = field(key);
-                if (!hit.name.empty()) break;
-            }
-            hit.exchDisp = field("exchDisp");
-            if (hit.exchDisp.empty()) hit.exchDisp = field("exchange");
+            SearchResult hit = search_hit(
+                [&](std::string_view key) { return std::string(json::text(quote, key)); },
+                kEndpointNameKey);
             // The cut to `count` comes first; symbol-less quotes are dropped after it.
             if (!hit.symbol.empty()) hits.push_back(std::move(hit));
         }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "market/csv.h"
+#include "market/search_hits.h"
 #include "market/yahoo_client.h"
 
 namespace {
@@ -48,17 +49,9 @@ int run(const std::vector<std::string>& args, market::YahooSettings settings) {
 
     if (command == "search") {
         need(1);
-        const auto value = client.search(args[1]);
-        for (const auto& q : *value.as_mapping()->at("quotes").as_list()) {
-            const auto& m = *q.as_mapping();
-            auto get = [&](const char* k) {
-                auto it = m.find(k);
-                return it == m.end() ? std::string{} : *it->second.as_string();
-            };
-            const std::string name = get("longname").empty() ? get("shortname") : get("longname");
-            const std::string exch = get("exchDisp").empty() ? get("exchange") : get("exchDisp");
-            fmt::print("{}\t{}\t{}\n", get("symbol"), name, exch);
-        }
+        const market::Value value = client.search(args[1]);
+        for (const auto& hit : market::search_hits(&value))
+            fmt::print("{}\t{}\t{}\n", hit.symbol, hit.name, hit.exchDisp);
         return 0;
     }
     if (command == "history") {
