@@ -13,14 +13,20 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/result.h"
 #include "app/text_var.h"
 #include "financials/financial_record.h"
 #include "market/market_data.h"
 #include "market/types.h"
+
+namespace financials {
+enum class Quarter;
+}
 
 class QComboBox;
 class QCustomPlot;
@@ -44,21 +50,13 @@ struct TickerInfo {
     bool empty() const { return ticker.isEmpty(); }
 };
 
-// What a price fetch hands to the UI thread: the update's arguments, or a failure text.
-struct PriceFetchResult {
+// What a successful price fetch hands to the UI thread.
+struct PriceFetch {
     QString ticker;
     QString long_name;
     QString currency;
     double last_close = 0.0;
     market::PriceTable df;
-    QString error;  // non-empty on failure
-};
-
-// What a statement load hands to the UI thread.
-struct FinancialsLoadResult {
-    std::vector<FinancialRecord> ui_df;   // display copy: values as fmt_num text
-    std::vector<FinancialRecord> raw_df;  // records as loaded
-    QString error;                        // non-empty on failure
 };
 
 class FinanceApp : public QMainWindow {
@@ -169,11 +167,10 @@ public:
 
     // ---- prices (prices/) ----
     void _build_prices_tab(QWidget* parent);
-    static PriceFetchResult _fetch_prices_worker(market::MarketData& client, const QString& ticker,
-                                                 const QString& period, const QString& interval,
-                                                 const QString& company);
-    void _update_prices_ui(const QString& ticker, const QString& long_name,
-                           const QString& currency, double last_close, market::PriceTable df);
+    static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client, const QString& ticker,
+                                                   const QString& period, const QString& interval,
+                                                   const QString& company);
+    void _update_prices_ui(PriceFetch fetch);
 
     // ---- chart (prices/) ----
     void _build_chart(QWidget* parent);
@@ -190,17 +187,17 @@ public:
     void _build_financials_tab(QWidget* parent);
     void _refresh_year_quarter_options();
     static std::vector<int> _period_options_worker(market::MarketData& client,
-                                                   const QString& ticker, const QString& freq);
+                                                   const QString& ticker, market::Frequency freq);
     void _set_year_options(const std::vector<int>& years);
     void _refresh_quarter_options();
-    static FinancialsLoadResult _load_financials_worker(market::MarketData& client,
-                                                        const QString& ticker,
-                                                        const QString& report,
-                                                        const QString& freq,
-                                                        const QString& year_str,
-                                                        const QString& quarter);
-    void _update_financials_ui(std::vector<FinancialRecord> ui_df,
-                               std::vector<FinancialRecord> raw_df);
+    // The choices the lists stand for (their items carry them as data).
+    market::StatementKind _chosen_report() const;
+    market::Frequency _chosen_frequency() const;
+    financials::Quarter _chosen_quarter() const;
+    static Result<std::vector<FinancialRecord>> _load_financials_worker(
+        market::MarketData& client, const QString& ticker, market::StatementKind report,
+        market::Frequency freq, std::optional<int> year, financials::Quarter quarter);
+    void _update_financials_ui(std::vector<FinancialRecord> records);
 
     // ---- seams ----
     market::MarketData& client() { return *client_; }

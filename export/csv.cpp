@@ -43,23 +43,24 @@ QString price_file_name(const QString& ticker, const QString& period, const QStr
 }
 
 QString financials_file_name(const QString& fetched_ticker, const QString& ticker_field,
-                             const QString& report, const QString& freq, const QString& year,
-                             const QString& quarter) {
+                             market::StatementKind report, market::Frequency freq,
+                             const QString& year, financials::Quarter quarter) {
     QString ticker = fetched_ticker;
     if (ticker.isEmpty()) ticker = ticker_field.trimmed().toUpper();
     if (ticker.isEmpty()) ticker = QStringLiteral("DATA");
-    QString report_part = report;
-    report_part.remove(QLatin1Char(' '));
+    const QString report_part = financials::report_text(report).remove(QLatin1Char(' '));
     const QString year_part = year.isEmpty() ? QStringLiteral("all") : year;
-    const QString quarter_part =
-        freq == QLatin1String("Quarterly") ? quarter.toLower() : QStringLiteral("na");
+    const QString quarter_part = freq == market::Frequency::Quarterly
+                                     ? financials::quarter_text(quarter).toLower()
+                                     : QStringLiteral("na");
     return file_name_safe(QStringLiteral("%1_%2_%3_%4_%5.csv")
-                              .arg(ticker, report_part, freq.toLower(), year_part, quarter_part));
+                              .arg(ticker, report_part, financials::frequency_text(freq).toLower(),
+                                   year_part, quarter_part));
 }
 
-QString write_file_atomically(const QString& path, const QByteArray& data) {
+Result<Done> write_file_atomically(const QString& path, const QByteArray& data) {
     const auto failure = [&path](const QString& reason) {
-        return QStringLiteral("Could not write %1: %2").arg(path, reason);
+        return Failure{QStringLiteral("Could not write %1: %2").arg(path, reason)};
     };
     // QSaveFile writes a temporary file beside the target and renames it over the
     // target only in commit(); on any failure the old file stays. Unbuffered, so
@@ -81,7 +82,7 @@ QString write_file_atomically(const QString& path, const QByteArray& data) {
         done += n;
     }
     if (!file.commit()) return failure(file.errorString());
-    return {};
+    return Done{};
 }
 
 }  // namespace csv_export

@@ -7,7 +7,9 @@
 #include <QString>
 #include <vector>
 
+#include "app/result.h"
 #include "financials/financial_record.h"
+#include "financials/statement_select.h"
 #include "market/types.h"
 
 namespace csv_export {
@@ -22,16 +24,16 @@ QByteArray financials_csv(const std::vector<FinancialRecord>& records);
 QString price_file_name(const QString& ticker, const QString& period, const QString& interval);
 
 // "{ticker}_{report}_{freq}_{year}_{quarter}.csv": the fetched ticker, else the
-// Ticker field (trimmed, upper case), else "DATA"; the report without spaces; the
-// frequency in lower case; the year or "all"; the quarter in lower case for
-// quarterly data, else "na".
+// Ticker field (trimmed, upper case), else "DATA"; the report's text without spaces;
+// the frequency's text in lower case; the Year text or "all"; the quarter's text in
+// lower case for quarterly data, else "na".
 QString financials_file_name(const QString& fetched_ticker, const QString& ticker_field,
-                             const QString& report, const QString& freq, const QString& year,
-                             const QString& quarter);
+                             market::StatementKind report, market::Frequency freq,
+                             const QString& year, financials::Quarter quarter);
 
 // Replaces `path` with `data` in one step: either the whole new file is in place
-// or the old one (if any) is untouched. Returns an empty text on success, else
-// a message naming the path and the reason.
-QString write_file_atomically(const QString& path, const QByteArray& data);
+// or the old one (if any) is untouched. A failure's message names the path and the
+// reason.
+Result<Done> write_file_atomically(const QString& path, const QByteArray& data);
 
 }  // namespace csv_export

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QThread>
-#include <exception>
 
 #include "app/finance_app.h"
 #include "export/csv.h"
@@ -13,15 +12,13 @@ namespace {
 const QString kCsvSuffix = QStringLiteral("csv");
 const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 
-// Builds the file text and writes it; an error text on failure, else empty. A
-// failure while building (memory) is a failed save like any other.
+// Builds the file text and writes it. A failure while building (memory) is a failed
+// save like any other.
 template <class Build>
-QString build_and_write(const QString& path, Build build) {
-    try {
-        return csv_export::write_file_atomically(path, build());
-    } catch (const std::exception& e) {
-        return QStringLiteral("Could not write %1: %2").arg(path, QString::fromUtf8(e.what()));
-    }
+Result<Done> build_and_write(const QString& path, Build build) {
+    const auto text = attempt(build, QStringLiteral("the file's text could not be built"));
+    if (!text.ok()) return Failure{QStringLiteral("Could not write %1: %2").arg(path, text.error())};
+    return csv_export::write_file_atomically(path, text.value());
 }
 
 }  // namespace
@@ -39,9 +36,9 @@ void FinanceApp::on_save_prices_csv() {
         this, SaveRequest{QStringLiteral("Save price data as CSV"), name, kCsvSuffix, kCsvFilter});
     if (path.isEmpty()) return;
 
-    const QString error = build_and_write(path, [this] { return csv_export::price_csv(df_price); });
-    if (!error.isEmpty()) {
-        dialogs().error(this, QStringLiteral("Save failed"), error);
+    const auto saved = build_and_write(path, [this] { return csv_export::price_csv(df_price); });
+    if (!saved.ok()) {
+        dialogs().error(this, QStringLiteral("Save failed"), saved.error());
         return;
     }
     status_var.set(QStringLiteral("Saved CSV to %1").arg(path));
@@ -54,17 +51,17 @@ void FinanceApp::on_save_financials_csv() {
                               QStringLiteral("Please load financials first."));
         return;
     }
-    const QString name = csv_export::financials_file_name(
-        ticker_info.ticker, ticker_var.get(), report_var.get(), freq_var.get(), year_var.get(),
-        quarter_var.get());
+    const QString name =
+        csv_export::financials_file_name(ticker_info.ticker, ticker_var.get(), _chosen_report(),
+                                         _chosen_frequency(), year_var.get(), _chosen_quarter());
     const QString path = dialogs().save_file(
         this, SaveRequest{QStringLiteral("Save financials as CSV"), name, kCsvSuffix, kCsvFilter});
     if (path.isEmpty()) return;
 
-    const QString error =
+    const auto saved =
         build_and_write(path, [this] { return csv_export::financials_csv(financials_df); });
-    if (!error.isEmpty()) {
-        dialogs().error(this, QStringLiteral("Save failed"), error);
+    if (!saved.ok()) {
+        dialogs().error(this, QStringLiteral("Save failed"), saved.error());
         return;
     }
     status_var.set(QStringLiteral("Saved financials CSV to %1").arg(path));

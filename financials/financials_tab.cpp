@@ -22,9 +22,6 @@
 
 namespace {
 
-const QStringList kQuarters = {QStringLiteral("All"), QStringLiteral("Q1"), QStringLiteral("Q2"),
-                               QStringLiteral("Q3"), QStringLiteral("Q4")};
-
 // A list as wide as `chars` digits of its own font, plus the frame and arrow its
 // style draws around them, so the widths hold whatever font the system supplies.
 void set_width_in_chars(QComboBox* cb, int chars) {
@@ -38,13 +35,24 @@ void set_width_in_chars(QComboBox* cb, int chars) {
     cb->setFixedWidth(full.width());
 }
 
-QComboBox* make_list(QWidget* parent, const QString& name, const QStringList& values, int chars) {
+QComboBox* make_list(QWidget* parent, const QString& name, int chars) {
     auto* cb = new QComboBox(parent);
     cb->setObjectName(name);
     cb->setEditable(false);
-    cb->addItems(values);
     set_width_in_chars(cb, chars);
     return cb;
+}
+
+// A list of choices: each item shows its text and carries its choice as data, so
+// that the program compares choices, never display texts.
+template <class Choice, class Text>
+void add_choices(QComboBox* cb, std::initializer_list<Choice> choices, Text text) {
+    for (Choice c : choices) cb->addItem(text(c), static_cast<int>(c));
+}
+
+template <class Choice>
+Choice chosen(const QComboBox* cb) {
+    return static_cast<Choice>(cb->currentData().toInt());
 }
 
 QLabel* make_caption(QWidget* parent, const QString& text) {
@@ -77,26 +85,31 @@ void FinanceApp::_build_financials_tab(QWidget* parent) {
     sel_company_lbl->setAccessibleDescription(QStringLiteral("Selected company"));
 
     auto* report_caption = make_caption(controls, QStringLiteral("Report:"));
-    report_cb = make_list(controls, QStringLiteral("report_cb"),
-                          {QStringLiteral("Income Statement"), QStringLiteral("Balance Sheet"),
-                           QStringLiteral("Cash Flow")},
-                          18);
+    report_cb = make_list(controls, QStringLiteral("report_cb"), 18);
+    add_choices(report_cb,
+                {market::StatementKind::Income, market::StatementKind::Balance,
+                 market::StatementKind::CashFlow},
+                financials::report_text);
     report_cb->setAccessibleName(QStringLiteral("Report"));
     report_caption->setBuddy(report_cb);
 
     auto* freq_caption = make_caption(controls, QStringLiteral("Frequency:"));
-    freq_cb = make_list(controls, QStringLiteral("freq_cb"),
-                        {QStringLiteral("Annual"), QStringLiteral("Quarterly")}, 10);
+    freq_cb = make_list(controls, QStringLiteral("freq_cb"), 10);
+    add_choices(freq_cb, {market::Frequency::Annual, market::Frequency::Quarterly},
+                financials::frequency_text);
     freq_cb->setAccessibleName(QStringLiteral("Frequency"));
     freq_caption->setBuddy(freq_cb);
 
     auto* year_caption = make_caption(controls, QStringLiteral("Year:"));
-    year_cb = make_list(controls, QStringLiteral("year_cb"), {}, 6);
+    year_cb = make_list(controls, QStringLiteral("year_cb"), 6);
     year_cb->setAccessibleName(QStringLiteral("Year"));
     year_caption->setBuddy(year_cb);
 
     auto* quarter_caption = make_caption(controls, QStringLiteral("Quarter:"));
-    quarter_cb = make_list(controls, QStringLiteral("quarter_cb"), kQuarters, 6);
+    quarter_cb = make_list(controls, QStringLiteral("quarter_cb"), 6);
+    using financials::Quarter;
+    add_choices(quarter_cb, {Quarter::All, Quarter::Q1, Quarter::Q2, Quarter::Q3, Quarter::Q4},
+                financials::quarter_text);
     quarter_cb->setAccessibleName(QStringLiteral("Quarter"));
     quarter_caption->setBuddy(quarter_cb);
 
@@ -210,7 +223,7 @@ void FinanceApp::_refresh_year_quarter_options() {
         year_var.set(kept);
         return;
     }
-    const QString freq = freq_var.get();
+    const market::Frequency freq = _chosen_frequency();
     background::run(
         this,
         [client = client_ptr(), ticker, freq] {
@@ -220,14 +233,13 @@ void FinanceApp::_refresh_year_quarter_options() {
 }
 
 std::vector<int> FinanceApp::_period_options_worker(market::MarketData& client,
-                                                    const QString& ticker, const QString& freq) {
+                                                    const QString& ticker, market::Frequency freq) {
     // Any failure means "no years"; the Year list is a convenience, not a report.
     try {
         // Years come from the income statement whatever the Report: every company
         // with statements has one, and its periods are the ones users pick from.
         const market::StatementTable table =
-            client.statement(ticker.toStdString(), market::StatementKind::Income,
-                             financials::statement_frequency(freq));
+            client.statement(ticker.toStdString(), market::StatementKind::Income, freq);
         return financials::years_from_labels(table.columns);
     } catch (...) {
         return {};
@@ -247,18 +259,20 @@ void FinanceApp::_set_year_options(const std::vector<int>& years) {
 
 void FinanceApp::_refresh_quarter_options() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    if (freq_var.get() == QLatin1String("Quarterly")) {
-        const QString current = quarter_var.get();
-        quarter_cb->setEnabled(true);
-        QStringList offered;
-        for (int i = 0; i < quarter_cb->count(); ++i) offered << quarter_cb->itemText(i);
-        if (offered != kQuarters) {
-            quarter_cb->clear();
-            quarter_cb->addItems(kQuarters);
-        }
-        quarter_var.set(kQuarters.contains(current) ? current : QStringLiteral("All"));
-    } else {
-        quarter_cb->setEnabled(false);
-        quarter_var.set(QStringLiteral("All"));
-    }
+    // Quarterly data keep the quarter chosen; annual data have none to choose.
+    const bool quarterly = _chosen_frequency() == market::Frequency::Quarterly;
+    quarter_cb->setEnabled(quarterly);
+    if (!quarterly) quarter_cb->setCurrentIndex(quarter_cb->findData(int(financials::Quarter::All)));
+}
+
+market::StatementKind FinanceApp::_chosen_report() const {
+    return chosen<market::StatementKind>(report_cb);
+}
+
+market::Frequency FinanceApp::_chosen_frequency() const {
+    return chosen<market::Frequency>(freq_cb);
+}
+
+financials::Quarter FinanceApp::_chosen_quarter() const {
+    return chosen<financials::Quarter>(quarter_cb);
 }

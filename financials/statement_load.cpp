@@ -6,7 +6,6 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <exception>
 #include <stdexcept>
 
 #include "app/background.h"
@@ -27,66 +26,49 @@ void FinanceApp::on_load_financials() {
                           QStringLiteral("Please select a company/ticker first (Prices tab)."));
         return;
     }
-    const QString report = report_var.get();
-    const QString freq = freq_var.get();
-    const QString year_str = year_var.get().trimmed();
-    const QString quarter = quarter_var.get();
+    const market::StatementKind report = _chosen_report();
+    const market::Frequency freq = _chosen_frequency();
+    const std::optional<int> year = financials::year_of(year_var.get());
+    const financials::Quarter quarter = _chosen_quarter();
 
-    _set_busy(true, QStringLiteral("Loading %1 - %2...").arg(report, freq));
+    _set_busy(true, QStringLiteral("Loading %1 - %2...").arg(report_var.get(), freq_var.get()));
     background::run(
         this,
-        [client = client_ptr(), ticker, report, freq, year_str, quarter] {
-            return _load_financials_worker(*client, ticker, report, freq, year_str, quarter);
+        [client = client_ptr(), ticker, report, freq, year, quarter] {
+            return _load_financials_worker(*client, ticker, report, freq, year, quarter);
         },
-        [this](FinancialsLoadResult result) {
-            if (!result.error.isEmpty())
-                _on_error(result.error);
+        [this](Result<std::vector<FinancialRecord>> loaded) {
+            if (!loaded.ok())
+                _on_error(loaded.error());
             else
-                _update_financials_ui(std::move(result.ui_df), std::move(result.raw_df));
+                _update_financials_ui(std::move(loaded.value()));
         });
 }
 
-FinancialsLoadResult FinanceApp::_load_financials_worker(market::MarketData& client,
-                                                         const QString& ticker,
-                                                         const QString& report,
-                                                         const QString& freq,
-                                                         const QString& year_str,
-                                                         const QString& quarter) {
-    FinancialsLoadResult result;
-    try {
-        const market::StatementTable table =
-            client.statement(ticker.toStdString(), financials::statement_kind(report),
-                             financials::statement_frequency(freq));
-        if (table.empty()) throw std::runtime_error("No financials available.");
-        const auto columns = financials::select_columns(table.columns, freq, year_str, quarter);
-        result.raw_df = financials::build_records(table, columns);
-        if (result.raw_df.empty()) throw std::runtime_error(kNoValues);
-        result.ui_df = financials::display_copy(result.raw_df);
-    } catch (const std::exception& e) {
-        result = {};
-        result.error = QString::fromUtf8(e.what());
-        if (result.error.isEmpty())
-            result.error = QStringLiteral("Loading the %1 of %2 failed.").arg(report, ticker);
-    } catch (...) {
-        result = {};
-        result.error = QStringLiteral("Loading the %1 of %2 failed.").arg(report, ticker);
-    }
-    return result;
+Result<std::vector<FinancialRecord>> FinanceApp::_load_financials_worker(
+    market::MarketData& client, const QString& ticker, market::StatementKind report,
+    market::Frequency freq, std::optional<int> year, financials::Quarter quarter) {
+    return attempt(
+        [&] {
+            const market::StatementTable table = client.statement(ticker.toStdString(), report, freq);
+            if (table.empty()) throw std::runtime_error("No financials available.");
+            auto records = financials::build_records(
+                table, financials::select_columns(table.columns, freq, year, quarter));
+            if (records.empty()) throw std::runtime_error(kNoValues);
+            return records;
+        },
+        QStringLiteral("Loading the %1 of %2 failed.").arg(financials::report_text(report), ticker));
 }
 
-void FinanceApp::_update_financials_ui(std::vector<FinancialRecord> ui_df,
-                                       std::vector<FinancialRecord> raw_df) {
+void FinanceApp::_update_financials_ui(std::vector<FinancialRecord> records) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    const std::size_t n = raw_df.size();
-    financials_df = std::move(raw_df);
+    financials_df = std::move(records);
 
     fin_tree->clear();
-    financials::sort_for_display(ui_df);
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(ui_df.size()));
-    for (const auto& rec : ui_df) {
-        auto* item = new QTreeWidgetItem(
-            {rec.metric, financials::fmt_num(rec.value), rec.as_of});
+    items.reserve(static_cast<qsizetype>(financials_df.size()));
+    for (std::size_t i : financials::display_order(financials_df)) {
+        auto* item = new QTreeWidgetItem(financials::display_cells(financials_df[i]));
         item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
@@ -95,5 +77,5 @@ void FinanceApp::_update_financials_ui(std::vector<FinancialRecord> ui_df,
     fin_tree->addTopLevelItems(items);
 
     save_fin_btn->setEnabled(true);
-    _set_busy(false, QStringLiteral("Loaded %1 financial rows.").arg(n));
+    _set_busy(false, QStringLiteral("Loaded %1 financial rows.").arg(financials_df.size()));
 }

@@ -136,32 +136,44 @@ std::vector<int> years_from_labels(const std::vector<std::string>& labels) {
 
 int calendar_quarter(unsigned month) { return static_cast<int>((month - 1) / 3 + 1); }
 
-market::StatementKind statement_kind(const QString& report) {
-    if (report == QLatin1String("Income Statement")) return market::StatementKind::Income;
-    if (report == QLatin1String("Balance Sheet")) return market::StatementKind::Balance;
-    return market::StatementKind::CashFlow;
+QString report_text(market::StatementKind kind) {
+    switch (kind) {
+        case market::StatementKind::Income: return QStringLiteral("Income Statement");
+        case market::StatementKind::Balance: return QStringLiteral("Balance Sheet");
+        case market::StatementKind::CashFlow: return QStringLiteral("Cash Flow");
+    }
+    return {};
 }
 
-market::Frequency statement_frequency(const QString& freq) {
-    return freq == QLatin1String("Annual") ? market::Frequency::Annual
-                                           : market::Frequency::Quarterly;
+QString frequency_text(market::Frequency frequency) {
+    return frequency == market::Frequency::Annual ? QStringLiteral("Annual")
+                                                  : QStringLiteral("Quarterly");
+}
+
+QString quarter_text(Quarter quarter) {
+    return quarter == Quarter::All ? QStringLiteral("All")
+                                   : QStringLiteral("Q%1").arg(static_cast<int>(quarter));
+}
+
+std::optional<int> year_of(const QString& text) {
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(year) : std::nullopt;
 }
 
 std::vector<SelectedColumn> select_columns(const std::vector<std::string>& labels,
-                                           const QString& freq, const QString& year_str,
-                                           const QString& quarter) {
+                                           market::Frequency frequency, std::optional<int> year,
+                                           Quarter quarter) {
     // Annual statements have no quarter to narrow by, even when the Quarter list
     // still shows one (it is enabled at start-up whatever the Frequency).
-    const bool by_quarter =
-        freq == QLatin1String("Quarterly") && quarter != QLatin1String("All");
+    const bool quarterly = frequency == market::Frequency::Quarterly;
+    const bool by_quarter = quarterly && quarter != Quarter::All;
     std::vector<SelectedColumn> picked;
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const auto date = parse_period_label(labels[i]);
         if (!date) continue;
-        if (!year_str.isEmpty() && QString::number(date->year) != year_str) continue;
-        if (by_quarter &&
-            QStringLiteral("Q%1").arg(calendar_quarter(date->month)) != quarter)
-            continue;
+        if (year && date->year != *year) continue;
+        if (by_quarter && calendar_quarter(date->month) != static_cast<int>(quarter)) continue;
         picked.push_back({i, *date});
     }
     // A year the statement does not cover (the Year list comes from the income
@@ -174,9 +186,7 @@ std::vector<SelectedColumn> select_columns(const std::vector<std::string>& label
                      [](const SelectedColumn& a, const SelectedColumn& b) {
                          return a.date.instant > b.date.instant;
                      });
-    const std::size_t shown = freq == QLatin1String("Annual") ? 1
-                              : quarter == QLatin1String("All") ? 4
-                                                                 : 1;
+    const std::size_t shown = quarterly && quarter == Quarter::All ? 4 : 1;
     if (picked.size() > shown) picked.resize(shown);
     return picked;
 }
@@ -238,17 +248,12 @@ QString fmt_num(const std::variant<double, QString>& x) {
     return std::get<QString>(x);
 }
 
-std::vector<FinancialRecord> display_copy(const std::vector<FinancialRecord>& records) {
-    std::vector<FinancialRecord> out;
-    out.reserve(records.size());
-    for (const auto& rec : records) out.push_back({rec.metric, fmt_num(rec.value), rec.as_of});
-    return out;
+QStringList display_cells(const FinancialRecord& record) {
+    return {record.metric, fmt_num(record.value), record.as_of};
 }
 
-void sort_for_display(std::vector<FinancialRecord>& records) {
+std::vector<std::size_t> display_order(const std::vector<FinancialRecord>& records) {
     // ISO dates order as text; QString compares by UTF-16 code, so "Z" < "a".
-    // The order is worked out on indices and the records moved once, which also
-    // keeps GCC from warning about the variant inside the records while sorting.
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&records](std::size_t i, std::size_t j) {
@@ -257,10 +262,7 @@ void sort_for_display(std::vector<FinancialRecord>& records) {
         if (a.as_of != b.as_of) return a.as_of > b.as_of;
         return a.metric < b.metric;
     });
-    std::vector<FinancialRecord> sorted;
-    sorted.reserve(records.size());
-    for (std::size_t i : order) sorted.push_back(std::move(records[i]));
-    records = std::move(sorted);
+    return order;
 }
 
 }  // namespace financials

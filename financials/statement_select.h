@@ -5,6 +5,7 @@
 // on its own.
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -43,25 +44,31 @@ std::vector<int> years_from_labels(const std::vector<std::string>& labels);
 // Calendar quarter (1..4) of a month (1..12).
 int calendar_quarter(unsigned month);
 
-// Exact texts of the Report and Frequency lists mapped to the client's statements:
-// anything but "Income Statement"/"Balance Sheet" is the cash-flow statement, and
-// anything but "Annual" is quarterly.
-market::StatementKind statement_kind(const QString& report);
-market::Frequency statement_frequency(const QString& freq);
+// A calendar quarter, or all of them: the Quarter list's choices.
+enum class Quarter { All, Q1, Q2, Q3, Q4 };
+
+// The texts the Report, Frequency and Quarter lists show for each choice
+// ("Income Statement", "Annual", "Q3"); each list item carries its choice as data.
+QString report_text(market::StatementKind kind);
+QString frequency_text(market::Frequency frequency);
+QString quarter_text(Quarter quarter);
+
+// The Year field's text as a year; none when it is empty or holds no year.
+std::optional<int> year_of(const QString& text);
 
 struct SelectedColumn {
     std::size_t index = 0;  // position in the statement's columns
     PeriodDate date;
 };
 
-// The columns to show, newest first: those whose date matches the Year text (when
-// not empty) and, for quarterly data with a Quarter other than "All", the calendar
-// quarter; the statement's first column when none matches. Annual data and single
-// quarters give one column, quarterly "All" up to four. Throws when the fallback
-// column's label is no date.
+// The columns to show, newest first: those whose date falls in `year` (when given)
+// and, for quarterly data with a quarter other than All, in that calendar quarter;
+// the statement's first column when none matches. Annual data and single quarters
+// give one column, quarterly All up to four. Throws when the fallback column's label
+// is no date.
 std::vector<SelectedColumn> select_columns(const std::vector<std::string>& labels,
-                                           const QString& freq, const QString& year_str,
-                                           const QString& quarter);
+                                           market::Frequency frequency, std::optional<int> year,
+                                           Quarter quarter);
 
 // One record per present cell of the given columns, column by column, rows in the
 // statement's order. Missing cells give no record; a text cell that reads as a
@@ -74,11 +81,12 @@ std::vector<FinancialRecord> build_records(const market::StatementTable& table,
 QString fmt_num(double x);
 QString fmt_num(const std::variant<double, QString>& x);
 
-// The same records with each value replaced by its display text.
-std::vector<FinancialRecord> display_copy(const std::vector<FinancialRecord>& records);
+// A record's cells in the table: metric, value's display text, as-of date.
+QStringList display_cells(const FinancialRecord& record);
 
-// Newest period first, then metric by character code (upper case before lower);
-// records equal in both keep their order.
-void sort_for_display(std::vector<FinancialRecord>& records);
+// The order in which the table lists the records, as indices into them: newest
+// period first, then metric by character code (upper case before lower); records
+// equal in both keep their order.
+std::vector<std::size_t> display_order(const std::vector<FinancialRecord>& records);
 
 }  // namespace financials

@@ -339,65 +339,49 @@ void FinanceApp::on_fetch_prices() {
         [client = client_ptr(), ticker, period, interval, company] {
             return _fetch_prices_worker(*client, ticker, period, interval, company);
         },
-        [this](PriceFetchResult r) {
-            if (!r.error.isEmpty())
-                _on_error(r.error);
+        [this](Result<PriceFetch> fetched) {
+            if (!fetched.ok())
+                _on_error(fetched.error());
             else
-                _update_prices_ui(r.ticker, r.long_name, r.currency, r.last_close,
-                                  std::move(r.df));
+                _update_prices_ui(std::move(fetched.value()));
         });
 }
 
-PriceFetchResult FinanceApp::_fetch_prices_worker(market::MarketData& client,
-                                                  const QString& ticker, const QString& period,
-                                                  const QString& interval,
-                                                  const QString& company) {
-    PriceFetchResult r;
-    try {
-        const std::string symbol = ticker.toStdString();
-        market::PriceTable df =
-            client.history(symbol, period.toStdString(), interval.toStdString());
-        if (df.empty())
-            throw std::runtime_error(
-                "No price data returned. Try a longer period or a higher interval.");
-        check_shape(df, symbol);
-        const double last_close = df.close->back();
+Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
+                                                    const QString& ticker, const QString& period,
+                                                    const QString& interval,
+                                                    const QString& company) {
+    return attempt(
+        [&] {
+            const std::string symbol = ticker.toStdString();
+            market::PriceTable df =
+                client.history(symbol, period.toStdString(), interval.toStdString());
+            if (df.empty())
+                throw std::runtime_error(
+                    "No price data returned. Try a longer period or a higher interval.");
+            check_shape(df, symbol);
+            const double last_close = df.close->back();
 
-        // The history has arrived, but a failure here still fails the whole fetch:
-        // the window shows a name and a currency only for data it has in full.
-        const auto info = client.info(symbol);
-        const QString currency = value_of(info, "currency");
-        QString name = value_of(info, "longName");
-        if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
-
-        r.ticker = ticker;
-        r.long_name = name;
-        r.currency = currency;
-        r.last_close = last_close;
-        r.df = std::move(df);
-    } catch (const std::exception& e) {
-        r = {};
-        r.error = QString::fromUtf8(e.what());
-        if (r.error.isEmpty()) r.error = QStringLiteral("Fetching %1 failed.").arg(ticker);
-    } catch (...) {
-        r = {};
-        r.error = QStringLiteral("Fetching %1 failed for an unknown reason.").arg(ticker);
-    }
-    return r;
+            // The history has arrived, but a failure here still fails the whole fetch:
+            // the window shows a name and a currency only for data it has in full.
+            const auto info = client.info(symbol);
+            QString name = value_of(info, "longName");
+            if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
+            return PriceFetch{ticker, name, value_of(info, "currency"), last_close, std::move(df)};
+        },
+        QStringLiteral("Fetching %1 failed.").arg(ticker));
 }
 
-void FinanceApp::_update_prices_ui(const QString& ticker, const QString& long_name,
-                                   const QString& currency, double last_close,
-                                   market::PriceTable df) {
+void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    df_price = std::move(df);
-    ticker_info = TickerInfo{ticker, long_name, currency};
-    const QString title = QStringLiteral("%1 (%2)").arg(long_name, ticker);
+    df_price = std::move(fetch.df);
+    ticker_info = TickerInfo{fetch.ticker, fetch.long_name, fetch.currency};
+    const QString title = QStringLiteral("%1 (%2)").arg(fetch.long_name, fetch.ticker);
     name_lbl->setText(title);
-    price_lbl->setText(prices::last_close_text(last_close, currency));
+    price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
 
     // Also settles _hover_has_time, on which the table's date format depends.
-    _redraw_chart(ticker, df_price);
+    _redraw_chart(fetch.ticker, df_price);
 
     price_tree->setUpdatesEnabled(false);
     price_tree->clear();

@@ -65,24 +65,31 @@ TEST(SuggestedNames, PriceHistory) {
 }
 
 TEST(SuggestedNames, Financials) {
+    using financials::Quarter;
+    using market::Frequency;
+    using market::StatementKind;
     const struct {
         const char* fetched;
         const char* field;
-        const char* report;
-        const char* freq;
+        StatementKind report;
+        Frequency freq;
         const char* year;
-        const char* quarter;
+        Quarter quarter;
         const char* name;
     } cases[] = {
-        {"", " xyz ", "Cash Flow", "Quarterly", "2024", "Q2", "XYZ_CashFlow_quarterly_2024_q2.csv"},
-        {"", "xyz", "Income Statement", "Annual", "", "All", "XYZ_IncomeStatement_annual_all_na.csv"},
+        {"", " xyz ", StatementKind::CashFlow, Frequency::Quarterly, "2024", Quarter::Q2,
+         "XYZ_CashFlow_quarterly_2024_q2.csv"},
+        {"", "xyz", StatementKind::Income, Frequency::Annual, "", Quarter::All,
+         "XYZ_IncomeStatement_annual_all_na.csv"},
         // Annual: the quarter, whatever the list shows, is "na".
-        {"", "xyz", "Balance Sheet", "Annual", "2023", "Q3", "XYZ_BalanceSheet_annual_2023_na.csv"},
-        {"", "xyz", "Balance Sheet", "Quarterly", "", "All", "XYZ_BalanceSheet_quarterly_all_all.csv"},
+        {"", "xyz", StatementKind::Balance, Frequency::Annual, "2023", Quarter::Q3,
+         "XYZ_BalanceSheet_annual_2023_na.csv"},
+        {"", "xyz", StatementKind::Balance, Frequency::Quarterly, "", Quarter::All,
+         "XYZ_BalanceSheet_quarterly_all_all.csv"},
         // The fetched ticker comes before the Ticker field.
-        {"AAPL", "msft", "Income Statement", "Annual", "2024", "All",
+        {"AAPL", "msft", StatementKind::Income, Frequency::Annual, "2024", Quarter::All,
          "AAPL_IncomeStatement_annual_2024_na.csv"},
-        {"", "   ", "Income Statement", "Annual", "2024", "All",
+        {"", "   ", StatementKind::Income, Frequency::Annual, "2024", Quarter::All,
          "DATA_IncomeStatement_annual_2024_na.csv"},
     };
     for (const auto& c : cases)
@@ -105,17 +112,18 @@ protected:
 
 TEST_F(AtomicWrite, CreatesAndReplaces) {
     const QString target = path("out.csv");
-    EXPECT_EQ(csv_export::write_file_atomically(target, "a,b\r\n"), QString());
+    EXPECT_TRUE(csv_export::write_file_atomically(target, "a,b\r\n").ok());
     EXPECT_EQ(read_file(target.toStdString()), "a,b\r\n");
-    EXPECT_EQ(csv_export::write_file_atomically(target, "c\r\n"), QString());
+    EXPECT_TRUE(csv_export::write_file_atomically(target, "c\r\n").ok());
     EXPECT_EQ(read_file(target.toStdString()), "c\r\n");
     EXPECT_EQ(entries(), QStringList{"out.csv"});
 }
 
 TEST_F(AtomicWrite, MissingFolderFailsWithPathInMessage) {
     const QString target = path("no/such/folder/out.csv");
-    const QString error = csv_export::write_file_atomically(target, "x");
-    EXPECT_TRUE(error.contains(target)) << error.toStdString();
+    const auto written = csv_export::write_file_atomically(target, "x");
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().contains(target)) << written.error().toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 
@@ -123,12 +131,12 @@ TEST_F(AtomicWrite, FailedWriteLeavesExistingFileWhole) {
     const QString target = path("prices.csv");
     ASSERT_TRUE(write_file(target, "old contents\r\n"));
     const QByteArray big = csv_export::price_csv(make_daily_prices(500));
-    QString error;
+    bool written = true;
     {
         FileSizeLimit disk_full(64);
-        error = csv_export::write_file_atomically(target, big);
+        written = csv_export::write_file_atomically(target, big).ok();
     }
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(written);
     EXPECT_EQ(read_file(target.toStdString()), "old contents\r\n");
     EXPECT_EQ(entries(), QStringList{"prices.csv"});  // no temporary file left behind
 }
@@ -142,8 +150,7 @@ TEST_F(AtomicWrite, FinancialsRoundTrip) {
         {"Comment", QStringLiteral("n/a, see \"notes\""), "2023-09-30"},
     };
     const QString target = path("fin.csv");
-    ASSERT_EQ(csv_export::write_file_atomically(target, csv_export::financials_csv(records)),
-              QString());
+    ASSERT_TRUE(csv_export::write_file_atomically(target, csv_export::financials_csv(records)).ok());
 
     const CsvRows rows = read_csv_file(target.toStdString());
     ASSERT_EQ(rows.size(), records.size() + 1);

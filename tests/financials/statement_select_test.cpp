@@ -81,27 +81,40 @@ TEST(YearsFromLabels, DistinctNewestFirstSkippingNonDates) {
     EXPECT_TRUE(financials::years_from_labels({"TTM", "n/a"}).empty());
 }
 
-TEST(StatementChoice, ExactTextsOfTheLists) {
+TEST(StatementChoice, TextsOfTheLists) {
+    using financials::Quarter;
     using market::Frequency;
     using market::StatementKind;
-    EXPECT_EQ(financials::statement_kind("Income Statement"), StatementKind::Income);
-    EXPECT_EQ(financials::statement_kind("Balance Sheet"), StatementKind::Balance);
-    EXPECT_EQ(financials::statement_kind("Cash Flow"), StatementKind::CashFlow);
-    // Not a near match: another letter case is "any other text".
-    EXPECT_EQ(financials::statement_kind("income statement"), StatementKind::CashFlow);
-    EXPECT_EQ(financials::statement_frequency("Annual"), Frequency::Annual);
-    EXPECT_EQ(financials::statement_frequency("Quarterly"), Frequency::Quarterly);
-    EXPECT_EQ(financials::statement_frequency("annual"), Frequency::Quarterly);
+    EXPECT_EQ(financials::report_text(StatementKind::Income), QStringLiteral("Income Statement"));
+    EXPECT_EQ(financials::report_text(StatementKind::Balance), QStringLiteral("Balance Sheet"));
+    EXPECT_EQ(financials::report_text(StatementKind::CashFlow), QStringLiteral("Cash Flow"));
+    EXPECT_EQ(financials::frequency_text(Frequency::Annual), QStringLiteral("Annual"));
+    EXPECT_EQ(financials::frequency_text(Frequency::Quarterly), QStringLiteral("Quarterly"));
+    EXPECT_EQ(financials::quarter_text(Quarter::All), QStringLiteral("All"));
+    EXPECT_EQ(financials::quarter_text(Quarter::Q3), QStringLiteral("Q3"));
+}
+
+TEST(StatementChoice, YearFieldText) {
+    EXPECT_EQ(financials::year_of(QStringLiteral("2024")), 2024);
+    EXPECT_EQ(financials::year_of(QStringLiteral(" 2023 ")), 2023);
+    EXPECT_EQ(financials::year_of(QString()), std::nullopt);
+    EXPECT_EQ(financials::year_of(QStringLiteral("all")), std::nullopt);
 }
 
 // ---- column selection ----
 
+using financials::Quarter;
+using market::Frequency;
+constexpr Frequency kAnnualData = Frequency::Annual;
+constexpr Frequency kQuarterlyData = Frequency::Quarterly;
+constexpr std::optional<int> kAnyYear;
+
 struct SelectCase {
     const char* name;
     std::vector<std::string> labels;  // in the client's order
-    const char* freq;
-    const char* year;
-    const char* quarter;
+    Frequency freq;
+    std::optional<int> year;
+    Quarter quarter;
     std::vector<std::size_t> expected;  // column indices shown, in order
 };
 
@@ -109,9 +122,7 @@ class SelectColumns : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectColumns, PicksPeriods) {
     const auto& c = GetParam();
-    const auto picked = financials::select_columns(c.labels, QString::fromLatin1(c.freq),
-                                                   QString::fromLatin1(c.year),
-                                                   QString::fromLatin1(c.quarter));
+    const auto picked = financials::select_columns(c.labels, c.freq, c.year, c.quarter);
     std::vector<std::size_t> indices;
     for (const auto& p : picked) indices.push_back(p.index);
     EXPECT_EQ(indices, c.expected);
@@ -122,28 +133,28 @@ const std::vector<std::string> kQuarters = {"2024-09-30", "2024-06-30", "2024-03
                                             "2023-12-31", "2023-09-30", "2023-06-30"};
 
 const SelectCase kSelectCases[] = {
-    {"AnnualByYear", kAnnual, "Annual", "2023", "All", {1}},
-    {"AnnualEmptyYearTakesNewest", kAnnual, "Annual", "", "All", {0}},
+    {"AnnualByYear", kAnnual, kAnnualData, 2023, Quarter::All, {1}},
+    {"AnnualEmptyYearTakesNewest", kAnnual, kAnnualData, kAnyYear, Quarter::All, {0}},
     {"AnnualNewestEvenWhenClientListsOldestFirst",
-     {"2022-09-30", "2023-09-30", "2024-09-30"}, "Annual", "", "All", {2}},
-    {"AnnualIgnoresQuarter", kAnnual, "Annual", "2023", "Q1", {1}},
-    {"QuarterlyAllTakesFourNewest", kQuarters, "Quarterly", "", "All", {0, 1, 2, 3}},
-    {"QuarterlyAllInYearWithThreeQuarters", kQuarters, "Quarterly", "2024", "All", {0, 1, 2}},
-    {"QuarterlyQ3OfYear", kQuarters, "Quarterly", "2024", "Q3", {0}},
-    {"QuarterlyQ3NewestOfSeveral", {"2023-09-30", "2024-07-31", "2024-09-30"}, "Quarterly",
-     "2024", "Q3", {2}},
+     {"2022-09-30", "2023-09-30", "2024-09-30"}, kAnnualData, kAnyYear, Quarter::All, {2}},
+    {"AnnualIgnoresQuarter", kAnnual, kAnnualData, 2023, Quarter::Q1, {1}},
+    {"QuarterlyAllTakesFourNewest", kQuarters, kQuarterlyData, kAnyYear, Quarter::All, {0, 1, 2, 3}},
+    {"QuarterlyAllInYearWithThreeQuarters", kQuarters, kQuarterlyData, 2024, Quarter::All, {0, 1, 2}},
+    {"QuarterlyQ3OfYear", kQuarters, kQuarterlyData, 2024, Quarter::Q3, {0}},
+    {"QuarterlyQ3NewestOfSeveral", {"2023-09-30", "2024-07-31", "2024-09-30"}, kQuarterlyData,
+     2024, Quarter::Q3, {2}},
     {"FiscalQuarterEndingJanuaryIsCalendarQ1", {"2024-04-30", "2024-01-31", "2023-10-31"},
-     "Quarterly", "2024", "Q1", {1}},
-    {"QuarterWithoutYearTakesNewestOfAnyYear", kQuarters, "Quarterly", "", "Q4", {3}},
+     kQuarterlyData, 2024, Quarter::Q1, {1}},
+    {"QuarterWithoutYearTakesNewestOfAnyYear", kQuarters, kQuarterlyData, kAnyYear, Quarter::Q4, {3}},
     // A year taken from the income statement that this statement lacks: the
     // statement's first column, even when it is not the newest.
-    {"YearNotCoveredFallsBackToFirstColumn", {"2022-12-31", "2023-12-31"}, "Annual", "2024",
-     "All", {0}},
-    {"QuarterNotCoveredFallsBackToFirstColumn", {"2024-06-30", "2024-03-31"}, "Quarterly",
-     "2024", "Q4", {0}},
-    {"NonDateColumnsSkipped", {"TTM", "2023-12-31", "2024-12-31"}, "Annual", "", "All", {2}},
+    {"YearNotCoveredFallsBackToFirstColumn", {"2022-12-31", "2023-12-31"}, kAnnualData, 2024,
+     Quarter::All, {0}},
+    {"QuarterNotCoveredFallsBackToFirstColumn", {"2024-06-30", "2024-03-31"}, kQuarterlyData,
+     2024, Quarter::Q4, {0}},
+    {"NonDateColumnsSkipped", {"TTM", "2023-12-31", "2024-12-31"}, kAnnualData, kAnyYear, Quarter::All, {2}},
     {"EqualDatesKeepClientOrder", {"2024-06-30", "2024-06-30T00:00:00", "2024-03-31"},
-     "Quarterly", "", "All", {0, 1, 2}},
+     kQuarterlyData, kAnyYear, Quarter::All, {0, 1, 2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectColumns, ::testing::ValuesIn(kSelectCases),
@@ -151,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectColumns, ::testing::ValuesIn(kSelectCases)
 
 TEST(SelectColumnsFailure, FallbackColumnThatIsNoDateNamesTheLabel) {
     try {
-        financials::select_columns({"TTM", "also not a date"}, "Annual", "", "All");
+        financials::select_columns({"TTM", "also not a date"}, Frequency::Annual, std::nullopt,
+                                   Quarter::All);
         FAIL() << "expected a failure";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("TTM"), std::string::npos) << e.what();
@@ -172,7 +184,8 @@ TEST(BuildRecords, ColumnByColumnInRowOrderSkippingMissing) {
          {market::Cell{}, 96995000000.0},
          {kNaN, kInf},
          {std::string("restated"), std::string(" -12.5e3 ")}});
-    const auto cols = financials::select_columns(table.columns, "Quarterly", "", "All");
+    const auto cols = financials::select_columns(table.columns, Frequency::Quarterly, std::nullopt,
+                                                 Quarter::All);
     const auto recs = financials::build_records(table, cols);
 
     ASSERT_EQ(recs.size(), 6u);
@@ -247,9 +260,9 @@ TEST(DisplayOrder, NewestPeriodFirstThenMetricByCharacterCode) {
         {"Net Income", 3.0, "2024-09-30"},    {"EBITDA", 4.0, "2023-09-30"},
         {"Ebit", 5.0, "2024-09-30"},          {"Net Income", 6.0, "2024-09-30"},
     };
-    financials::sort_for_display(recs);
     std::vector<std::pair<QString, double>> got;
-    for (const auto& r : recs) got.emplace_back(r.metric + " " + r.as_of, std::get<double>(r.value));
+    for (std::size_t i : financials::display_order(recs))
+        got.emplace_back(recs[i].metric + " " + recs[i].as_of, std::get<double>(recs[i].value));
     const std::vector<std::pair<QString, double>> want = {
         {"Ebit 2024-09-30", 5.0},         {"Net Income 2024-09-30", 3.0},
         {"Net Income 2024-09-30", 6.0},  // equal keys keep their order
@@ -259,16 +272,13 @@ TEST(DisplayOrder, NewestPeriodFirstThenMetricByCharacterCode) {
     EXPECT_EQ(got, want);
 }
 
-TEST(DisplayCopy, SameRecordsWithDisplayText) {
-    const std::vector<FinancialRecord> raw = {{"A", 1234.5, "2024-09-30"},
-                                              {"B", kInf, "2024-09-30"},
-                                              {"C", QStringLiteral("n/a"), "2024-09-30"}};
-    const auto shown = financials::display_copy(raw);
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(std::get<QString>(shown[0].value), QStringLiteral("1,234"));
-    EXPECT_EQ(std::get<QString>(shown[1].value), QString());
-    EXPECT_EQ(std::get<QString>(shown[2].value), QStringLiteral("n/a"));
-    EXPECT_EQ(shown[2].metric, QStringLiteral("C"));
+TEST(DisplayCells, MetricValueTextAndDate) {
+    EXPECT_EQ(financials::display_cells({"A", 1234.5, "2024-09-30"}),
+              (QStringList{"A", "1,234", "2024-09-30"}));
+    EXPECT_EQ(financials::display_cells({"B", kInf, "2024-09-30"}),
+              (QStringList{"B", "", "2024-09-30"}));
+    EXPECT_EQ(financials::display_cells({"C", QStringLiteral("n/a"), "2023-09-30"}),
+              (QStringList{"C", "n/a", "2023-09-30"}));
 }
 
 }  // namespace
