@@ -62,6 +62,7 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
             setWindowIcon(icon);
         }
     } catch (...) {
+        // An icon is cosmetic: the window opens with the toolkit's default one.
     }
 
     _build_ui();
@@ -105,6 +106,7 @@ void FinanceApp::_build_ui() {
             hl->addWidget(logo_label);
             logo_done = true;
         } catch (...) {
+            // An unreadable image: the drawn logo below stands in, silently.
             delete logo_label;
             logo_label = nullptr;
             logo_img = QPixmap();

@@ -242,6 +242,7 @@ std::vector<int> FinanceApp::_period_options_worker(market::MarketData& client,
             client.statement(ticker.toStdString(), market::StatementKind::Income, freq);
         return financials::years_from_labels(table.columns);
     } catch (...) {
+        // Nothing to report: an empty Year list says it, and loading still works.
         return {};
     }
 }

@@ -28,6 +28,7 @@ std::vector<market::SearchResult> FinanceApp::_company_search_worker(market::Mar
         const market::Value res = client.search(query.toStdString());
         hits = _normalize_search_results(&res);
     } catch (...) {
+        // Searches fail silently: the direct request below is the second chance.
         hits.clear();
     }
     if (hits.empty()) hits = _search_yahoo_api(client, query, lookup::kMaxHits);
