@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/constants.h"
+#include "app/controls.h"
 #include "app/event_hook.h"
 #include "app/logo.h"
 #include "app/resources.h"
@@ -76,16 +77,61 @@ void FinanceApp::_build_ui() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     setCentralWidget(central);
+    root->addWidget(_build_header(central));
 
-    // Header.
-    auto* header = new QWidget(central);
+    // Notebook with its two pages.
+    notebook = new QTabWidget(central);
+    notebook->setObjectName(QStringLiteral("notebook"));
+    notebook->setAccessibleName(QStringLiteral("Pages"));
+    auto* nb_wrap = new QVBoxLayout;
+    nb_wrap->setContentsMargins(10, 10, 10, 10);
+    nb_wrap->addWidget(notebook);
+    root->addLayout(nb_wrap, 1);
+    const auto page = [this](const QString& name, const QString& title) {
+        auto* p = new QWidget;
+        p->setObjectName(name);
+        p->setProperty("panel", true);
+        p->setAttribute(Qt::WA_StyledBackground, true);
+        notebook->addTab(p, title);
+        return p;
+    };
+    price_tab = page(QStringLiteral("price_tab"), QStringLiteral("Prices"));
+    _build_prices_tab(price_tab);
+    fin_tab = page(QStringLiteral("fin_tab"), QStringLiteral("Financials"));
+    _build_financials_tab(fin_tab);
+
+    // Status line. No accessible name: a screen reader then reads the label's text,
+    // the status itself; what the label is goes into its description.
+    status_lbl = plain_label(QString(), central);
+    status_lbl->setObjectName(QStringLiteral("status_lbl"));
+    status_lbl->setAccessibleDescription(QStringLiteral("Status"));
+    status_lbl->setContentsMargins(6, 6, 6, 6);
+    root->addWidget(status_lbl);
+    status_var = TextVar::bind(status_lbl);
+    status_var.set(QStringLiteral("Ready"));
+
+    // A left-button press anywhere in the application may close the pop-up. The
+    // hook only watches: it never consumes the press. Presses are taken where they
+    // reach a top-level QWindow, which sees each press exactly once before Qt hands
+    // it to the widget under the pointer (and maybe on to its parents).
+    EventHook::install(qApp, this, [this](QObject* watched, QEvent* ev) {
+        if (ev->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            auto* me = static_cast<QMouseEvent*>(ev);
+            if (me->button() == Qt::LeftButton)
+                _maybe_close_suggest(me->globalPosition().toPoint());
+        }
+        return false;
+    });
+}
+
+QWidget* FinanceApp::_build_header(QWidget* parent) {
+    auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("header"));
     header->setProperty("panel", true);
     header->setAttribute(Qt::WA_StyledBackground, true);
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(14, 14, 14, 14);
     hl->setSpacing(0);
-    root->addWidget(header);
 
     const QString logo_path = resource_path(QStringLiteral("assets/logo.png"));
     bool logo_done = false;
@@ -127,55 +173,7 @@ void FinanceApp::_build_ui() {
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
     hl->addWidget(subtitle);
     hl->addStretch(1);
-
-    // Notebook with its two pages.
-    notebook = new QTabWidget(central);
-    notebook->setObjectName(QStringLiteral("notebook"));
-    notebook->setAccessibleName(QStringLiteral("Pages"));
-    auto* nb_wrap = new QVBoxLayout;
-    nb_wrap->setContentsMargins(10, 10, 10, 10);
-    nb_wrap->addWidget(notebook);
-    root->addLayout(nb_wrap, 1);
-
-    price_tab = new QWidget;
-    price_tab->setObjectName(QStringLiteral("price_tab"));
-    price_tab->setProperty("panel", true);
-    price_tab->setAttribute(Qt::WA_StyledBackground, true);
-    notebook->addTab(price_tab, QStringLiteral("Prices"));
-    _build_prices_tab(price_tab);
-
-    fin_tab = new QWidget;
-    fin_tab->setObjectName(QStringLiteral("fin_tab"));
-    fin_tab->setProperty("panel", true);
-    fin_tab->setAttribute(Qt::WA_StyledBackground, true);
-    notebook->addTab(fin_tab, QStringLiteral("Financials"));
-    _build_financials_tab(fin_tab);
-
-    // Status line.
-    status_lbl = new QLabel(central);
-    status_lbl->setObjectName(QStringLiteral("status_lbl"));
-    // No accessible name: a screen reader then reads the label's text, the status
-    // itself; what the label is goes into its description.
-    status_lbl->setAccessibleDescription(QStringLiteral("Status"));
-    status_lbl->setTextFormat(Qt::PlainText);  // shows tickers and paths as typed
-    status_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    status_lbl->setContentsMargins(6, 6, 6, 6);
-    root->addWidget(status_lbl);
-    status_var = TextVar::bind(status_lbl);
-    status_var.set(QStringLiteral("Ready"));
-
-    // A left-button press anywhere in the application may close the pop-up. The
-    // hook only watches: it never consumes the press. Presses are taken where they
-    // reach a top-level QWindow, which sees each press exactly once before Qt hands
-    // it to the widget under the pointer (and maybe on to its parents).
-    EventHook::install(qApp, this, [this](QObject* watched, QEvent* ev) {
-        if (ev->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
-            auto* me = static_cast<QMouseEvent*>(ev);
-            if (me->button() == Qt::LeftButton)
-                _maybe_close_suggest(me->globalPosition().toPoint());
-        }
-        return false;
-    });
+    return header;
 }
 
 void FinanceApp::_fallback_logo(QWidget* parent) {

@@ -138,6 +138,7 @@ public:
 
     // ---- shell operations (app/) ----
     void _build_ui();
+    QWidget* _build_header(QWidget* parent);
     void _fallback_logo(QWidget* parent);
     void _set_busy(bool busy, const QString& text = QString());
     void _on_error(const QString& msg);
@@ -167,6 +168,9 @@ public:
 
     // ---- prices (prices/) ----
     void _build_prices_tab(QWidget* parent);
+    QWidget* _build_price_controls(QWidget* parent);
+    QWidget* _build_price_info(QWidget* parent);
+    QWidget* _build_price_table(QWidget* parent);
     static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client, const QString& ticker,
                                                    const QString& period, const QString& interval,
                                                    const QString& company);
@@ -185,6 +189,8 @@ public:
 
     // ---- Financials tab (financials/) ----
     void _build_financials_tab(QWidget* parent);
+    QWidget* _build_financials_controls(QWidget* parent);
+    QWidget* _build_financials_table(QWidget* parent);
     void _refresh_year_quarter_options();
     static std::vector<int> _period_options_worker(market::MarketData& client,
                                                    const QString& ticker, market::Frequency freq);

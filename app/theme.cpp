@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QWidget>
 
@@ -15,16 +16,13 @@
 namespace {
 QString hex(const QColor& c) { return c.name(QColor::HexRgb); }
 
-class RowHeightDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(kTableRowHeight);
-        return size;
-    }
-};
 }  // namespace
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(kRowHeight);
+    return size;
+}
 
 QString ui_font_family() {
     const QStringList families = QFontDatabase::families();
@@ -144,8 +142,15 @@ void style_ttk(QWidget* root, const QString& base_style) {
 }
 
 void style_table(QTreeView* table) {
-    table->setItemDelegate(new RowHeightDelegate(table));
+    table->setItemDelegate(new RowDelegate(table));
     table->setUniformRowHeights(true);
+    // A flat table of rows: no tree column, one row selected at a time, headings in
+    // their place.
+    table->setRootIsDecorated(false);
+    table->setItemsExpandable(false);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->header()->setSectionsMovable(false);
+    table->header()->setStretchLastSection(false);
     style_scroll_bar(table->verticalScrollBar());
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/theme.h"
+
 namespace lookup {
 
 QString suggestion_row_text(const market::SearchResult& hit) {

@@ -16,7 +16,6 @@ inline constexpr int kMaxHits = 10;        // hits kept from one search
 inline constexpr int kMinQueryChars = 3;   // shorter texts never search
 inline constexpr int kTypePauseMs = 250;   // pause in typing before a search
 inline constexpr int kFocusListMs = 260;   // Down: wait before the list takes the focus
-inline constexpr int kRowHeight = 24;      // one pop-up row, in pixels
 inline constexpr int kMaxPopupHeight = 220;
 
 // "{name} ({sym}) - {exch}"; without an exchange the text ends in ") ".
@@ -26,7 +25,7 @@ QString suggestion_row_text(const market::SearchResult& hit);
 // kMinQueryChars characters (code points, so "été" counts 3 and an emoji 1).
 QString search_query(const QString& field_text);
 
-// Pop-up height for `hits` rows: 24 px a row plus the ring, capped at 220.
+// Pop-up height for `hits` rows of the theme's height plus the ring, capped at 220.
 int popup_height(int hits);
 
 // Row reached from `current` by `step` (-1 Up, +1 Down) in a list of `rows`,

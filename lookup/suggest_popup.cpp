@@ -19,30 +19,25 @@
 #include "app/constants.h"
 #include "app/event_hook.h"
 #include "app/finance_app.h"
+#include "app/theme.h"
 #include "lookup/search_results.h"
 
 namespace {
 
 void assert_ui_thread() { Q_ASSERT(QThread::currentThread() == qApp->thread()); }
 
-// Rows of a fixed height, so that the pop-up's 24 px-a-row sizing shows exactly
+// Rows of the theme's height, so that the pop-up's row-by-row sizing shows exactly
 // its rows, and a dotted box around the active (current) row whether or not the
 // list has the focus: after Down the user must see where Up/Down will move from.
-class ActiveRowDelegate final : public QStyledItemDelegate {
+class ActiveRowDelegate final : public RowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(lookup::kRowHeight);
-        return s;
-    }
+    using RowDelegate::RowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         opt.state &= ~QStyle::State_HasFocus;  // the style's own focus frame would double ours
-        QStyledItemDelegate::paint(painter, opt, index);
+        RowDelegate::paint(painter, opt, index);
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         if (!view || view->currentIndex() != index) return;
         painter->save();
@@ -91,7 +86,7 @@ public:
     using QListWidget::QListWidget;
     QSize sizeHint() const override {
         const int frame = 2 * frameWidth();
-        return {QListWidget::sizeHint().width(), 8 * lookup::kRowHeight + frame};
+        return {QListWidget::sizeHint().width(), 8 * kRowHeight + frame};
     }
 };
 

@@ -23,6 +23,7 @@
 
 #include "app/background.h"
 #include "app/constants.h"
+#include "app/controls.h"
 #include "app/event_hook.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
@@ -44,7 +45,6 @@ const QStringList kIntervals = {
 
 constexpr int kShownBars = 100;
 constexpr int kTableRows = 8;
-constexpr int kRowHeight = kTableRowHeight;
 
 enum Column { kDate, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
 struct ColumnSpec {
@@ -61,31 +61,6 @@ constexpr ColumnSpec kColumns[kColumnCount] = {
     {"Volume", 140, Qt::AlignRight | Qt::AlignVCenter},
 };
 
-// Widths are given in characters of the field's own font, as wide as that many
-// digits, plus whatever frame and padding the style draws around the text.
-int char_px(const QWidget* w, int chars) {
-    return chars * w->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-}
-
-void set_entry_width(QLineEdit* e, int chars) {
-    e->ensurePolished();
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
-    // QLineEdit keeps 2 px of its own on either side of the text.
-    const QSize text(char_px(e, chars) + 4, e->fontMetrics().height());
-    e->setFixedWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, e).width());
-}
-
-void set_list_width(QComboBox* c, int chars) {
-    c->ensurePolished();
-    QStyleOptionComboBox opt;
-    opt.initFrom(c);
-    opt.editable = false;
-    const QSize text(char_px(c, chars), c->fontMetrics().height());
-    c->setFixedWidth(c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width());
-}
-
 // Columns keep their given widths; when the table is wider than their sum, every
 // column takes an equal share of the slack instead of one column taking it all.
 void fit_columns(QTreeWidget* tree, int available) {
@@ -97,9 +72,14 @@ void fit_columns(QTreeWidget* tree, int available) {
                                     extra * c / kColumnCount);
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    return l;
+// A read-only list of the service's own codes: the field only ever holds one of them.
+QComboBox* code_list(QWidget* parent, const QString& name, const QString& label,
+                     const QStringList& codes, const QString& initial) {
+    auto* cb = make_read_only_list(parent, name, label, 6);
+    cb->addItems(codes);
+    cb->setCurrentText(initial);
+    cb->setMaxVisibleItems(codes.size());
+    return cb;
 }
 
 QFont info_font() {
@@ -145,112 +125,10 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     auto* page = new QVBoxLayout(parent);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    page->addWidget(_build_price_controls(parent));
+    page->addWidget(_build_price_info(parent));
 
-    // 1. Controls: one row. The gaps are those of a grid whose cells carry their own
-    // left and right padding, so two neighbours' paddings add up.
-    auto* controls = new QWidget(parent);
-    controls->setObjectName(QStringLiteral("price_controls"));
-    auto* row = new QHBoxLayout(controls);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(0);
-
-    auto* company_cap = caption(QStringLiteral("Company:"), controls);
-    row->addWidget(company_cap);
-    row->addSpacing(6);
-    company_entry = new QLineEdit(controls);
-    company_entry->setObjectName(QStringLiteral("company_entry"));
-    company_entry->setAccessibleName(QStringLiteral("Company"));
-    company_var = TextVar::bind(company_entry);
-    set_entry_width(company_entry, 32);
-    company_cap->setBuddy(company_entry);
-    row->addWidget(company_entry);
-    _install_company_bindings();
-    row->addSpacing(12 + 12);
-
-    auto* ticker_cap = caption(QStringLiteral("Ticker:"), controls);
-    row->addWidget(ticker_cap);
-    row->addSpacing(6);
-    ticker_entry = new QLineEdit(controls);
-    ticker_entry->setObjectName(QStringLiteral("ticker_entry"));
-    ticker_entry->setAccessibleName(QStringLiteral("Ticker"));
-    ticker_var = TextVar::bind(ticker_entry);
-    set_entry_width(ticker_entry, 12);
-    ticker_cap->setBuddy(ticker_entry);
-    row->addWidget(ticker_entry);
-    row->addSpacing(12);
-
-    auto add_list = [&](const QString& label, const QString& name, const QStringList& values,
-                        const QString& initial) {
-        auto* cap = caption(label + QLatin1Char(':'), controls);
-        row->addWidget(cap);
-        row->addSpacing(6);
-        auto* cb = new QComboBox(controls);
-        cb->setObjectName(name);
-        cb->setAccessibleName(label);
-        cb->setEditable(false);  // read-only: the field only ever holds one of the codes
-        cb->addItems(values);
-        cb->setCurrentText(initial);
-        cb->setMaxVisibleItems(values.size());
-        set_list_width(cb, 6);
-        cap->setBuddy(cb);
-        row->addWidget(cb);
-        row->addSpacing(12);
-        return cb;
-    };
-    period_cb = add_list(QStringLiteral("Period"), QStringLiteral("period_cb"), kPeriods,
-                         DEFAULT_PERIOD);
-    period_var = TextVar::bind(period_cb);
-    interval_cb = add_list(QStringLiteral("Interval"), QStringLiteral("interval_cb"), kIntervals,
-                           DEFAULT_INTERVAL);
-    interval_var = TextVar::bind(interval_cb);
-
-    auto add_button = [&](const QString& text, const QString& name, void (FinanceApp::*slot)()) {
-        row->addSpacing(6);
-        auto* b = new QPushButton(text, controls);
-        b->setObjectName(name);
-        b->setAccessibleName(text);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, slot] { (this->*slot)(); });
-        row->addWidget(b);
-        row->addSpacing(6);
-        return b;
-    };
-    fetch_btn = add_button(QStringLiteral("Fetch"), QStringLiteral("fetch_btn"),
-                           &FinanceApp::on_fetch_prices);
-    save_btn = add_button(QStringLiteral("Save CSV"), QStringLiteral("save_btn"),
-                          &FinanceApp::on_save_prices_csv);
-    clear_btn = add_button(QStringLiteral("Clear"), QStringLiteral("clear_btn"),
-                           &FinanceApp::on_clear_prices);
-    save_btn->setEnabled(false);
-    clear_btn->setEnabled(false);
-    row->addStretch(1);
-    page->addWidget(controls);
-
-    // 2. Info row: company name at the left, last close at the right.
-    auto* info = new QWidget(parent);
-    info->setObjectName(QStringLiteral("price_info"));
-    auto* info_row = new QHBoxLayout(info);
-    info_row->setContentsMargins(12, 0, 12, 8);
-    info_row->setSpacing(0);
-    name_lbl = new QLabel(QStringLiteral("—"), info);
-    name_lbl->setTextFormat(Qt::PlainText);  // the service's company name, never markup
-    name_lbl->setObjectName(QStringLiteral("name_lbl"));
-    // Information labels keep their accessible name empty, so that screen readers
-    // read (and announce changes of) the text, not a caption.
-    name_lbl->setAccessibleDescription(QStringLiteral("Company name"));
-    name_lbl->setFont(info_font());
-    info_row->addWidget(name_lbl);
-    info_row->addStretch(1);
-    price_lbl = new QLabel(info);
-    price_lbl->setTextFormat(Qt::PlainText);
-    price_lbl->setObjectName(QStringLiteral("price_lbl"));
-    price_lbl->setAccessibleDescription(QStringLiteral("Last close"));
-    price_lbl->setFont(info_font());
-    price_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.accent.name()));
-    info_row->addWidget(price_lbl);
-    page->addWidget(info);
-
-    // 3. Chart area, taking every pixel the other rows leave.
+    // The chart area takes every pixel the other rows leave.
     plot_frame = new QWidget(parent);
     plot_frame->setObjectName(QStringLiteral("plot_frame"));
     auto* plot_layout = new QVBoxLayout(plot_frame);
@@ -259,13 +137,91 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     _build_chart(plot_frame);
     page->addWidget(plot_frame, 1);
 
-    // 4. Table of the newest bars, eight rows high, at the bottom edge.
-    auto* table = new QWidget(parent);
-    table->setObjectName(QStringLiteral("price_table_frame"));
-    auto* table_row = new QHBoxLayout(table);
-    table_row->setContentsMargins(12, 0, 12, 12);
-    table_row->setSpacing(0);
-    price_tree = new QTreeWidget(table);
+    page->addWidget(_build_price_table(parent));
+
+    QWidget::setTabOrder(company_entry, ticker_entry);
+    QWidget::setTabOrder(ticker_entry, period_cb);
+    QWidget::setTabOrder(period_cb, interval_cb);
+    QWidget::setTabOrder(interval_cb, fetch_btn);
+    QWidget::setTabOrder(fetch_btn, save_btn);
+    QWidget::setTabOrder(save_btn, clear_btn);
+    QWidget::setTabOrder(clear_btn, price_tree);
+}
+
+QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
+    ControlRow row(parent, QStringLiteral("price_controls"));
+    QWidget* box = row.widget();
+
+    row.caption(QStringLiteral("Company:"));
+    company_entry = make_entry(box, QStringLiteral("company_entry"), QStringLiteral("Company"), 32);
+    company_var = TextVar::bind(company_entry);
+    row.add(company_entry, 6, 12);
+    _install_company_bindings();
+
+    row.caption(QStringLiteral("Ticker:"), 12, 0);
+    ticker_entry = make_entry(box, QStringLiteral("ticker_entry"), QStringLiteral("Ticker"), 12);
+    ticker_var = TextVar::bind(ticker_entry);
+    row.add(ticker_entry, 6, 12);
+
+    row.caption(QStringLiteral("Period:"));
+    period_cb = code_list(box, QStringLiteral("period_cb"), QStringLiteral("Period"), kPeriods,
+                          DEFAULT_PERIOD);
+    period_var = TextVar::bind(period_cb);
+    row.add(period_cb, 6, 12);
+
+    row.caption(QStringLiteral("Interval:"));
+    interval_cb = code_list(box, QStringLiteral("interval_cb"), QStringLiteral("Interval"),
+                            kIntervals, DEFAULT_INTERVAL);
+    interval_var = TextVar::bind(interval_cb);
+    row.add(interval_cb, 6, 12);
+
+    const auto button = [&](const QString& text, const QString& name, void (FinanceApp::*press)()) {
+        auto* b = make_button(box, text, name);
+        connect(b, &QPushButton::clicked, this, [this, press] { (this->*press)(); });
+        row.add(b, 6, 6);
+        return b;
+    };
+    fetch_btn = button(QStringLiteral("Fetch"), QStringLiteral("fetch_btn"), &FinanceApp::on_fetch_prices);
+    save_btn = button(QStringLiteral("Save CSV"), QStringLiteral("save_btn"), &FinanceApp::on_save_prices_csv);
+    clear_btn = button(QStringLiteral("Clear"), QStringLiteral("clear_btn"), &FinanceApp::on_clear_prices);
+    save_btn->setEnabled(false);
+    clear_btn->setEnabled(false);
+    row.finish();
+    return box;
+}
+
+QWidget* FinanceApp::_build_price_info(QWidget* parent) {
+    // Company name at the left, last close at the right.
+    auto* info = new QWidget(parent);
+    info->setObjectName(QStringLiteral("price_info"));
+    auto* row = new QHBoxLayout(info);
+    row->setContentsMargins(12, 0, 12, 8);
+    row->setSpacing(0);
+    // Information labels keep their accessible name empty, so that screen readers
+    // read (and announce changes of) the text; what they are is their description.
+    name_lbl = plain_label(QStringLiteral("—"), info);
+    name_lbl->setObjectName(QStringLiteral("name_lbl"));
+    name_lbl->setAccessibleDescription(QStringLiteral("Company name"));
+    name_lbl->setFont(info_font());
+    row->addWidget(name_lbl);
+    row->addStretch(1);
+    price_lbl = plain_label(QString(), info);
+    price_lbl->setObjectName(QStringLiteral("price_lbl"));
+    price_lbl->setAccessibleDescription(QStringLiteral("Last close"));
+    price_lbl->setFont(info_font());
+    price_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.accent.name()));
+    row->addWidget(price_lbl);
+    return info;
+}
+
+QWidget* FinanceApp::_build_price_table(QWidget* parent) {
+    // The newest bars, eight rows high, at the bottom edge.
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("price_table_frame"));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 0, 12, 12);
+    row->setSpacing(0);
+    price_tree = new QTreeWidget(frame);
     style_table(price_tree);
     price_tree->setObjectName(QStringLiteral("price_tree"));
     price_tree->setAccessibleName(QStringLiteral("Price history"));
@@ -273,15 +229,9 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     QStringList headings;
     for (const auto& c : kColumns) headings << QString::fromLatin1(c.heading);
     price_tree->setHeaderLabels(headings);
-    price_tree->setRootIsDecorated(false);
     price_tree->setIndentation(0);
-    price_tree->setItemsExpandable(false);
-    price_tree->setUniformRowHeights(true);
     price_tree->setAlternatingRowColors(false);  // rows carry their own even/odd colour
-    price_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     price_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    price_tree->header()->setSectionsMovable(false);
-    price_tree->header()->setStretchLastSection(false);
     price_tree->header()->setDefaultAlignment(Qt::AlignCenter);
     fit_columns(price_tree, 0);
     EventHook::install(price_tree, this, [tree = price_tree](QObject*, QEvent* e) {
@@ -293,11 +243,11 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     price_tree->header()->ensurePolished();
     price_tree->setFixedHeight(price_tree->header()->sizeHint().height() + kTableRows * kRowHeight +
                                2 * price_tree->frameWidth());
-    table_row->addWidget(price_tree, 1);
+    row->addWidget(price_tree, 1);
 
     // The table's own scroll bar would start below the heading; a separate one spans
     // the full height, and the two are kept in step both ways.
-    auto* vbar = new QScrollBar(Qt::Vertical, table);
+    auto* vbar = new QScrollBar(Qt::Vertical, frame);
     vbar->setObjectName(QStringLiteral("price_scroll"));
     vbar->setAccessibleName(QStringLiteral("Price history scroll bar"));
     QScrollBar* inner = price_tree->verticalScrollBar();
@@ -310,16 +260,8 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     connect(vbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
     vbar->setRange(inner->minimum(), inner->maximum());
     style_scroll_bar(vbar);
-    table_row->addWidget(vbar);
-    page->addWidget(table);
-
-    QWidget::setTabOrder(company_entry, ticker_entry);
-    QWidget::setTabOrder(ticker_entry, period_cb);
-    QWidget::setTabOrder(period_cb, interval_cb);
-    QWidget::setTabOrder(interval_cb, fetch_btn);
-    QWidget::setTabOrder(fetch_btn, save_btn);
-    QWidget::setTabOrder(save_btn, clear_btn);
-    QWidget::setTabOrder(clear_btn, price_tree);
+    row->addWidget(vbar);
+    return frame;
 }
 
 void FinanceApp::on_fetch_prices() {
@@ -401,7 +343,6 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
             item->setTextAlignment(c, kColumns[c].align);
             item->setBackground(c, bg);
         }
-        item->setSizeHint(kDate, QSize(kColumns[kDate].width, kRowHeight));
         items.push_back(item);
     }
     price_tree->addTopLevelItems(items);
