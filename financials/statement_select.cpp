@@ -1,5 +1,7 @@
 #include "financials/statement_select.h"
 
+#include "app/number_text.h"
+
 #include <algorithm>
 #include <numeric>
 #include <charconv>
@@ -230,17 +232,7 @@ QString fmt_num(double x) {
     char buf[400];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 0);
     if (ec != std::errc()) return QString::number(x, 'g', 17);
-    std::string_view digits(buf, static_cast<std::size_t>(end - buf));
-    QString out;
-    if (!digits.empty() && digits.front() == '-') {
-        out += QLatin1Char('-');
-        digits.remove_prefix(1);
-    }
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
-        out += QLatin1Char(digits[i]);
-    }
-    return out;
+    return group_thousands(std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
 QString fmt_num(const std::variant<double, QString>& x) {

@@ -1,36 +1,14 @@
 #include "prices/price_format.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
+#include "app/number_text.h"
 #include "market/types.h"
 
 namespace prices {
-
-namespace {
-
-// Inserts "," between groups of three digits of the integer part in `digits`
-// ("-1234567.89" gives "-1,234,567.89").
-QString group_thousands(const char* digits) {
-    QString out;
-    const char* p = digits;
-    if (*p == '-') out += QLatin1Char(*p++);
-    const char* int_end = p;
-    while (*int_end >= '0' && *int_end <= '9') ++int_end;
-    const auto int_len = int_end - p;
-    for (auto i = 0; i < int_len; ++i) {
-        if (i > 0 && (int_len - i) % 3 == 0) out += QLatin1Char(',');
-        out += QLatin1Char(p[i]);
-    }
-    out += QLatin1String(int_end);
-    return out;
-}
-
-}  // namespace
 
 QString format_price(double value) {
     if (!std::isfinite(value)) return {};
