@@ -184,7 +184,6 @@ public:
     QString _format_dt(double axis_seconds) const;
     void _on_chart_hover(const QPointF& pixel, const QPoint& global_pos);
     void _hide_hover();
-    void _reset_hover_visuals();
     void _request_hover_redraw();
 
     // ---- Financials tab (financials/) ----

@@ -251,7 +251,7 @@ void FinanceApp::_reset_chart() {
     x->setRange(0, 5);
     ax->axis(QCPAxis::atLeft)->setRange(0, 5);
     canvas->replot(QCustomPlot::rpImmediateRefresh);
-    _reset_hover_visuals();
+    _hide_hover();
     _hover_x.clear();
     _hover_y.clear();
     _hover_has_time = false;
@@ -311,9 +311,7 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
     _request_hover_redraw();
 }
 
-void FinanceApp::_hide_hover() { _reset_hover_visuals(); }
-
-void FinanceApp::_reset_hover_visuals() {
+void FinanceApp::_hide_hover() {
     if (!canvas || !hover_float) return;
     const bool shown = cross_vline->visible() || cross_hline->visible() || hover_float->isVisible();
     hide_crosshair(cross_vline, cross_hline);
