@@ -99,18 +99,26 @@ bool is_intraday(std::string_view interval) {
     return unit == 'm' || unit == 'h';
 }
 
-ChartAnswer read_chart(std::string_view body, std::string_view interval) {
-    const element doc = json::parse(body, "the price history");
-    json::throw_if_service_error(doc);
+namespace {
 
+// Which columns the answer carries at all.
+struct Present {
+    bool open = false, high = false, low = false, close = false, volume = false, adjclose = false;
+    bool any() const { return open || high || low || close || volume || adjclose; }
+};
+
+element the_result(const element& doc) {
     array results;
     if (doc["chart"]["result"].get_array().get(results) != SUCCESS || results.size() == 0)
         throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history without any result");
     element result;
     if (results.at(0).get(result) != SUCCESS || !result.is_object())
         throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history in an unknown shape");
+    return result;
+}
 
-    ChartAnswer answer;
+// The text fields of meta, the granularity the service really used, and the clock.
+void read_meta(const element& result, ChartAnswer& answer) {
     object meta;
     if (result["meta"].get_object().get(meta) == SUCCESS) {
         for (auto field : meta) {
@@ -121,38 +129,39 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
     }
     if (auto it = answer.meta.find("dataGranularity"); it != answer.meta.end())
         answer.granularity = it->second;
-
     // An unknown zone name reads the stamps as UTC, and the table's clock says so.
     if (auto it = answer.meta.find("exchangeTimezoneName"); it != answer.meta.end())
         answer.table.clock = ExchangeClock(it->second);
+}
 
-    array stamps;
-    if (result["timestamp"].get_array().get(stamps) != SUCCESS || stamps.size() == 0)
-        return answer;  // no bars: an empty table
-    const std::size_t n = stamps.size();
-
+// The value columns, one bar per stamp (stamps are read later, with the bars).
+std::vector<Bar> read_values(const element& result, std::size_t n, Present& present) {
+    std::vector<Bar> bars;
     element quote;
     if (result["indicators"]["quote"].at(0).get(quote) != SUCCESS || !quote.is_object())
-        return answer;
-    std::vector<Bar> bars(n);
-    const bool has_open = read_column(quote, "open", bars, &Bar::open);
-    const bool has_high = read_column(quote, "high", bars, &Bar::high);
-    const bool has_low = read_column(quote, "low", bars, &Bar::low);
-    const bool has_close = read_column(quote, "close", bars, &Bar::close);
-    const bool has_volume = read_column(quote, "volume", bars, &Bar::volume);
+        return bars;
+    bars.resize(n);
+    present.open = read_column(quote, "open", bars, &Bar::open);
+    present.high = read_column(quote, "high", bars, &Bar::high);
+    present.low = read_column(quote, "low", bars, &Bar::low);
+    present.close = read_column(quote, "close", bars, &Bar::close);
+    present.volume = read_column(quote, "volume", bars, &Bar::volume);
     element adj_block;
-    bool has_adj = false;
     if (result["indicators"]["adjclose"].at(0).get(adj_block) == SUCCESS && adj_block.is_object())
-        has_adj = read_column(adj_block, "adjclose", bars, &Bar::adjclose);
-    if (!has_open && !has_high && !has_low && !has_close && !has_volume && !has_adj) return answer;
+        present.adjclose = read_column(adj_block, "adjclose", bars, &Bar::adjclose);
+    return bars;
+}
 
+// Stamps onto the bars; holes and impossible stamps out; dividend-adjusted prices;
+// bars of a day and longer moved to the exchange-local midnight of their date.
+// Compacts in place.
+void stamp_and_adjust(std::vector<Bar>& bars, array stamps, std::string_view interval,
+                      const ExchangeClock& clock, bool adjusted) {
     const bool intraday = is_intraday(interval);
     // Daily and weekly bars of some exchanges come stamped a few hours before midnight
     // of their real date (e.g. Brazil at 23:00); they belong to the next day.
     const bool shift_late = interval == "1d" || interval == "5d" || interval == "1wk";
-    ZoneOffsets offsets(answer.table.clock);
-
-    // Bars are compacted in place: `kept` counts those that stay.
+    ZoneOffsets offsets(clock);
     std::size_t kept = 0;
     std::size_t i = 0;
     for (auto s : stamps) {
@@ -164,8 +173,7 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
         if (std::isnan(bar.open) && std::isnan(bar.high) && std::isnan(bar.low) &&
             std::isnan(bar.close) && std::isnan(bar.volume) && std::isnan(bar.adjclose))
             continue;
-
-        if (has_adj) {
+        if (adjusted) {
             // Dividends (and distributions) are in adjclose only; scale the other prices
             // by the same factor so that a bar stays consistent.
             double ratio = bar.adjclose / bar.close;
@@ -175,7 +183,6 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
             bar.low *= ratio;
             bar.close = bar.adjclose;
         }
-
         if (!intraday) {
             const sys_seconds when{seconds{bar.t}};
             const seconds offset = offsets.at(when);
@@ -188,19 +195,21 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
         bars[kept++] = bar;
     }
     bars.resize(kept);
+}
 
+// In time order, with the running session the service may append merged into the bar
+// it belongs to.
+void merge_live_bar(std::vector<Bar>& bars, std::string_view interval) {
     const auto earlier = [](const Bar& a, const Bar& b) { return a.t < b.t; };
     if (!std::is_sorted(bars.begin(), bars.end(), earlier))
         std::stable_sort(bars.begin(), bars.end(), earlier);
 
-    // The service may append the running session as an extra bar. On the same stamp it
-    // duplicates a bar: the later values win where it has them.
-    std::vector<Bar>& merged = bars;
+    // On the same stamp it duplicates a bar: the later values win where it has them.
     std::size_t out = 0;
     for (std::size_t k = 0; k < bars.size(); ++k) {
         const Bar b = bars[k];
-        if (out > 0 && merged[out - 1].t == b.t) {
-            Bar& m = merged[out - 1];
+        if (out > 0 && bars[out - 1].t == b.t) {
+            Bar& m = bars[out - 1];
             m.open = prefer(m.open, b.open);  // the session's open stays the first one
             m.high = prefer(b.high, m.high);
             m.low = prefer(b.low, m.low);
@@ -208,40 +217,61 @@ ChartAnswer read_chart(std::string_view body, std::string_view interval) {
             m.volume = prefer(b.volume, m.volume);
             continue;
         }
-        merged[out++] = b;
+        bars[out++] = b;
     }
-    merged.resize(out);
+    bars.resize(out);
     // For weekly and longer bars the live bar carries its own date inside the running
     // interval; fold it into that interval's bar, whose volume already counts it.
-    if (!intraday && interval != "1d" && merged.size() >= 2) {
-        const Bar last = merged.back();
-        Bar& prev = merged[merged.size() - 2];
+    if (!is_intraday(interval) && interval != "1d" && bars.size() >= 2) {
+        const Bar last = bars.back();
+        Bar& prev = bars[bars.size() - 2];
         if (last.day < next_interval(prev.day, interval)) {
             prev.open = prefer(prev.open, last.open);
             prev.high = nan_max(prev.high, last.high);
             prev.low = nan_min(prev.low, last.low);
             prev.close = prefer(last.close, prev.close);
             prev.volume = prefer(prev.volume, last.volume);
-            merged.pop_back();
+            bars.pop_back();
         }
     }
+}
 
-    PriceTable& table = answer.table;
-    const std::size_t m = merged.size();
-    table.date.resize(m);
-    auto column = [&](bool present, double Bar::*field) {
-        if (!present) return std::optional<std::vector<double>>{};
+void fill_table(const std::vector<Bar>& bars, const Present& present, PriceTable& table) {
+    const std::size_t m = bars.size();
+    if (m == 0) return;
+    const auto column = [&](bool there, double Bar::*field) {
+        if (!there) return std::optional<std::vector<double>>{};
         std::vector<double> out(m);
-        for (std::size_t j = 0; j < m; ++j) out[j] = merged[j].*field;
+        for (std::size_t j = 0; j < m; ++j) out[j] = bars[j].*field;
         return std::optional<std::vector<double>>{std::move(out)};
     };
-    for (std::size_t j = 0; j < m; ++j) table.date[j] = merged[j].t;
-    table.open = column(has_open, &Bar::open);
-    table.high = column(has_high, &Bar::high);
-    table.low = column(has_low, &Bar::low);
-    table.close = column(has_close || has_adj, &Bar::close);
-    table.volume = column(has_volume, &Bar::volume);
-    if (m == 0) table = PriceTable{{}, table.clock, {}, {}, {}, {}, {}};
+    table.date.resize(m);
+    for (std::size_t j = 0; j < m; ++j) table.date[j] = bars[j].t;
+    table.open = column(present.open, &Bar::open);
+    table.high = column(present.high, &Bar::high);
+    table.low = column(present.low, &Bar::low);
+    table.close = column(present.close || present.adjclose, &Bar::close);
+    table.volume = column(present.volume, &Bar::volume);
+}
+
+}  // namespace
+
+ChartAnswer read_chart(std::string_view body, std::string_view interval) {
+    const element doc = json::parse(body, "the price history");
+    json::throw_if_service_error(doc);
+    const element result = the_result(doc);
+
+    ChartAnswer answer;
+    read_meta(result, answer);
+    array stamps;
+    if (result["timestamp"].get_array().get(stamps) != SUCCESS || stamps.size() == 0)
+        return answer;  // no bars: an empty table
+    Present present;
+    std::vector<Bar> bars = read_values(result, stamps.size(), present);
+    if (!present.any()) return answer;
+    stamp_and_adjust(bars, stamps, interval, answer.table.clock, present.adjclose);
+    merge_live_bar(bars, interval);
+    fill_table(bars, present, answer.table);
     return answer;
 }
 

@@ -36,89 +36,104 @@ constexpr const char* kUsage =
     "  --connect-to ROUTE    HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to\n"
     "  --timeout SECONDS     total time-out of one request (default 30)\n";
 
-int run(const std::vector<std::string>& args, market::YahooSettings settings) {
+using Args = std::vector<std::string>;
+
+int search(market::YahooClient& client, const Args& args) {
+    const market::Value value = client.search(args[0]);
+    for (const auto& hit : market::search_hits(&value))
+        fmt::print("{}\t{}\t{}\n", hit.symbol, hit.name, hit.exchDisp);
+    return 0;
+}
+
+int history(market::YahooClient& client, const Args& args) {
+    const auto t = client.history(args[0], args[1], args[2]);
+    if (t.empty()) {
+        std::fputs("No price data returned. Try a longer period or a higher interval.\n", stderr);
+        return 1;
+    }
+    std::fputs(market::csv::price_history(t).c_str(), stdout);
+    return 0;
+}
+
+int info(market::YahooClient& client, const Args& args) {
+    for (const auto& [k, v] : client.info(args[0])) fmt::print("{}\t{}\n", k, v);
+    return 0;
+}
+
+int statement(market::YahooClient& client, const Args& args) {
+    market::StatementKind kind;
+    if (args[1] == "income") kind = market::StatementKind::Income;
+    else if (args[1] == "balance") kind = market::StatementKind::Balance;
+    else if (args[1] == "cashflow") kind = market::StatementKind::CashFlow;
+    else throw std::invalid_argument("statement kind must be income, balance or cashflow");
+    market::Frequency freq;
+    if (args[2] == "annual") freq = market::Frequency::Annual;
+    else if (args[2] == "quarterly") freq = market::Frequency::Quarterly;
+    else throw std::invalid_argument("frequency must be annual or quarterly");
+    const auto t = client.statement(args[0], kind, freq);
+    if (t.empty()) {
+        std::fputs("No financials available.\n", stderr);
+        return 1;
+    }
+    std::string out;
+    Args record{"metric"};
+    record.insert(record.end(), t.columns.begin(), t.columns.end());
+    market::csv::append_record(out, record);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        record.assign(1, t.rows[r]);
+        for (const auto& cell : t.cells[r]) {
+            if (auto* d = std::get_if<double>(&cell)) record.push_back(market::csv::real_text(*d));
+            else if (auto* text = std::get_if<std::string>(&cell)) record.push_back(*text);
+            else record.emplace_back();
+        }
+        market::csv::append_record(out, record);
+    }
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
+
+int doctor(market::YahooClient& client, const Args& args) {
+    const auto steps = client.diagnose(args.empty() ? "AAPL" : args[0]);
+    bool ok = true;
+    for (const auto& s : steps) {
+        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", s.detail);
+        ok = ok && s.ok;
+    }
+    if (!ok) {
+        for (const auto& s : steps)
+            if (!s.ok) {
+                fmt::print("first failing step: {}\n", s.name);
+                break;
+            }
+    }
+    return ok ? 0 : 1;
+}
+
+struct Command {
+    const char* name;
+    std::size_t min_args, max_args;
+    int (*run)(market::YahooClient&, const Args&);
+};
+
+const Command kCommands[] = {
+    {"search", 1, 1, search},       {"history", 3, 3, history}, {"info", 1, 1, info},
+    {"statement", 3, 3, statement}, {"doctor", 0, 1, doctor},
+};
+
+int run(const Args& args, market::YahooSettings settings) {
     if (args.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    market::YahooClient client(std::move(settings));
-    const std::string& command = args[0];
-    auto need = [&](std::size_t n) {
-        if (args.size() != n + 1) throw std::invalid_argument("wrong number of arguments for " + command);
-    };
-
-    if (command == "search") {
-        need(1);
-        const market::Value value = client.search(args[1]);
-        for (const auto& hit : market::search_hits(&value))
-            fmt::print("{}\t{}\t{}\n", hit.symbol, hit.name, hit.exchDisp);
-        return 0;
+    for (const Command& c : kCommands) {
+        if (args[0] != c.name) continue;
+        const Args operands(args.begin() + 1, args.end());
+        if (operands.size() < c.min_args || operands.size() > c.max_args)
+            throw std::invalid_argument("wrong number of arguments for " + args[0]);
+        market::YahooClient client(std::move(settings));
+        return c.run(client, operands);
     }
-    if (command == "history") {
-        need(3);
-        const auto t = client.history(args[1], args[2], args[3]);
-        if (t.empty()) {
-            std::fputs("No price data returned. Try a longer period or a higher interval.\n", stderr);
-            return 1;
-        }
-        std::fputs(market::csv::price_history(t).c_str(), stdout);
-        return 0;
-    }
-    if (command == "info") {
-        need(1);
-        for (const auto& [k, v] : client.info(args[1])) fmt::print("{}\t{}\n", k, v);
-        return 0;
-    }
-    if (command == "statement") {
-        need(3);
-        market::StatementKind kind;
-        if (args[2] == "income") kind = market::StatementKind::Income;
-        else if (args[2] == "balance") kind = market::StatementKind::Balance;
-        else if (args[2] == "cashflow") kind = market::StatementKind::CashFlow;
-        else throw std::invalid_argument("statement kind must be income, balance or cashflow");
-        market::Frequency freq;
-        if (args[3] == "annual") freq = market::Frequency::Annual;
-        else if (args[3] == "quarterly") freq = market::Frequency::Quarterly;
-        else throw std::invalid_argument("frequency must be annual or quarterly");
-        const auto t = client.statement(args[1], kind, freq);
-        if (t.empty()) {
-            std::fputs("No financials available.\n", stderr);
-            return 1;
-        }
-        std::string out;
-        std::vector<std::string> record{"metric"};
-        record.insert(record.end(), t.columns.begin(), t.columns.end());
-        market::csv::append_record(out, record);
-        for (std::size_t r = 0; r < t.rows.size(); ++r) {
-            record.assign(1, t.rows[r]);
-            for (const auto& cell : t.cells[r]) {
-                if (auto* d = std::get_if<double>(&cell)) record.push_back(market::csv::real_text(*d));
-                else if (auto* text = std::get_if<std::string>(&cell)) record.push_back(*text);
-                else record.emplace_back();
-            }
-            market::csv::append_record(out, record);
-        }
-        std::fputs(out.c_str(), stdout);
-        return 0;
-    }
-    if (command == "doctor") {
-        if (args.size() > 2) throw std::invalid_argument("doctor takes at most one symbol");
-        const auto steps = client.diagnose(args.size() == 2 ? args[1] : "AAPL");
-        bool ok = true;
-        for (const auto& s : steps) {
-            fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", s.detail);
-            ok = ok && s.ok;
-        }
-        if (!ok) {
-            for (const auto& s : steps)
-                if (!s.ok) {
-                    fmt::print("first failing step: {}\n", s.name);
-                    break;
-                }
-        }
-        return ok ? 0 : 1;
-    }
-    throw std::invalid_argument("unknown command " + command);
+    throw std::invalid_argument("unknown command " + args[0]);
 }
 
 }  // namespace
