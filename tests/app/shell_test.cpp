@@ -13,38 +13,15 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
-
-#include "tests/support/wait.h"
 #include <future>
 
 #include "app/background.h"
 #include "app/constants.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
+#include "tests/support/window.h"
 
 namespace {
-
-struct Window {
-    std::shared_ptr<FakeMarket> market = std::make_shared<FakeMarket>();
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<FinanceApp> app =
-        std::make_unique<FinanceApp>(market, std::make_unique<RecordingDialogs>(log));
-
-    std::vector<QPushButton*> buttons() const {
-        return {app->fetch_btn, app->save_btn, app->clear_btn, app->load_fin_btn,
-                app->save_fin_btn};
-    }
-};
-
-// Waits until every background request has posted its closure, then lets the UI
-// thread run what was posted.
-void drain_background() {
-    QV_WAIT_FOR(background::in_flight().load() == 0, 10000);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
 
 // The application style under the stylesheet layer that style_ttk adds.
 QString base_style_name() {
@@ -55,30 +32,37 @@ QString base_style_name() {
     return name;
 }
 
+class Shell : public WindowTest {
+protected:
+    std::vector<QPushButton*> buttons() const {
+        return {app->fetch_btn, app->save_btn, app->clear_btn, app->load_fin_btn, app->save_fin_btn};
+    }
+};
+class Theme : public WindowTest {};
+class Background : public WindowTest {};
+
 }  // namespace
 
-TEST(Shell, OpensAt1200x780AndCannotShrinkBelow1000x660) {
-    Window w;
-    EXPECT_EQ(w.app->windowTitle(), "Quorvane");
-    EXPECT_EQ(w.app->size(), QSize(1200, 780));
-    EXPECT_EQ(w.app->minimumSize(), QSize(1000, 660));
-    w.app->show();
-    w.app->resize(400, 300);
-    EXPECT_GE(w.app->width(), 1000);
-    EXPECT_GE(w.app->height(), 660);
+TEST_F(Shell, OpensAt1200x780AndCannotShrinkBelow1000x660) {
+    EXPECT_EQ(app->windowTitle(), "Quorvane");
+    EXPECT_EQ(app->size(), QSize(1200, 780));
+    EXPECT_EQ(app->minimumSize(), QSize(1000, 660));
+    app->show();
+    app->resize(400, 300);
+    EXPECT_GE(app->width(), 1000);
+    EXPECT_GE(app->height(), 660);
 }
 
-TEST(Shell, HeaderTabsAndStatusLine) {
-    Window w;
-    ASSERT_NE(w.app->notebook, nullptr);
-    ASSERT_EQ(w.app->notebook->count(), 2);
-    EXPECT_EQ(w.app->notebook->tabText(0), "Prices");
-    EXPECT_EQ(w.app->notebook->tabText(1), "Financials");
-    EXPECT_EQ(w.app->notebook->widget(0), w.app->price_tab);
-    EXPECT_EQ(w.app->notebook->widget(1), w.app->fin_tab);
-    EXPECT_EQ(w.app->status_var.get(), "Ready");
-    auto* title = w.app->findChild<QLabel*>("title_lbl");
-    auto* subtitle = w.app->findChild<QLabel*>("subtitle_lbl");
+TEST_F(Shell, HeaderTabsAndStatusLine) {
+    ASSERT_NE(app->notebook, nullptr);
+    ASSERT_EQ(app->notebook->count(), 2);
+    EXPECT_EQ(app->notebook->tabText(0), "Prices");
+    EXPECT_EQ(app->notebook->tabText(1), "Financials");
+    EXPECT_EQ(app->notebook->widget(0), app->price_tab);
+    EXPECT_EQ(app->notebook->widget(1), app->fin_tab);
+    EXPECT_EQ(app->status_var.get(), "Ready");
+    auto* title = app->findChild<QLabel*>("title_lbl");
+    auto* subtitle = app->findChild<QLabel*>("subtitle_lbl");
     ASSERT_TRUE(title && subtitle);
     EXPECT_EQ(title->text(), "Quorvane");
     EXPECT_TRUE(title->font().bold());
@@ -86,9 +70,8 @@ TEST(Shell, HeaderTabsAndStatusLine) {
     EXPECT_EQ(subtitle->text(), "Real-time stock market data");
 }
 
-TEST(Shell, EveryControlHasAnAccessibleName) {
-    Window w;
-    for (QWidget* c : w.app->findChildren<QWidget*>()) {
+TEST_F(Shell, EveryControlHasAnAccessibleName) {
+    for (QWidget* c : app->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
                              qobject_cast<QAbstractButton*>(c) ||
                              qobject_cast<QAbstractItemView*>(c);
@@ -99,24 +82,21 @@ TEST(Shell, EveryControlHasAnAccessibleName) {
     }
 }
 
-TEST(Shell, LabelsShowingOutsideTextNeverRenderMarkup) {
-    Window w;
-    for (QLabel* l : {w.app->status_lbl, w.app->name_lbl, w.app->price_lbl, w.app->sel_company_lbl})
+TEST_F(Shell, LabelsShowingOutsideTextNeverRenderMarkup) {
+    for (QLabel* l : {app->status_lbl, app->name_lbl, app->price_lbl, app->sel_company_lbl})
         EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
 }
 
-TEST(Shell, TablesUseTheThemeRowHeight) {
-    Window w;
-    w.app->show();
-    for (QTreeWidget* table : {w.app->price_tree, w.app->fin_tree}) {
+TEST_F(Shell, TablesUseTheThemeRowHeight) {
+    app->show();
+    for (QTreeWidget* table : {app->price_tree, app->fin_tree}) {
         auto* item = new QTreeWidgetItem(table, QStringList{"a", "b", "c"});
         EXPECT_EQ(table->visualItemRect(item).height(), 24) << table->objectName().toStdString();
     }
 }
 
-TEST(Shell, TabOrderFollowsTheLayout) {
-    Window w;
-    FinanceApp& a = *w.app;
+TEST_F(Shell, TabOrderFollowsTheLayout) {
+    FinanceApp& a = *app;
     const std::vector<QWidget*> prices = {a.company_entry, a.ticker_entry, a.period_cb,
                                           a.interval_cb,   a.fetch_btn,    a.save_btn,
                                           a.clear_btn};
@@ -133,47 +113,44 @@ TEST(Shell, TabOrderFollowsTheLayout) {
     }
 }
 
-TEST(Shell, BusyStateDisablesAndEnablesAllFiveButtons) {
-    Window w;
-    for (QPushButton* b : w.buttons()) ASSERT_NE(b, nullptr);
+TEST_F(Shell, BusyStateDisablesAndEnablesAllFiveButtons) {
+    for (QPushButton* b : buttons()) ASSERT_NE(b, nullptr);
 
-    w.app->_set_busy(true, "Working...");
-    for (QPushButton* b : w.buttons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_EQ(w.app->status_var.get(), "Working...");
-    EXPECT_EQ(w.app->cursor().shape(), Qt::WaitCursor);
+    app->_set_busy(true, "Working...");
+    for (QPushButton* b : buttons()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_EQ(app->status_var.get(), "Working...");
+    EXPECT_EQ(app->cursor().shape(), Qt::WaitCursor);
 
     // Without a text the status line keeps what it shows.
-    w.app->_set_busy(false);
-    for (QPushButton* b : w.buttons()) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_EQ(w.app->status_var.get(), "Working...");
-    EXPECT_EQ(w.app->cursor().shape(), Qt::ArrowCursor);
+    app->_set_busy(false);
+    for (QPushButton* b : buttons()) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_EQ(app->status_var.get(), "Working...");
+    EXPECT_EQ(app->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST(Shell, BusyStateSkipsButtonsThatDoNotExist) {
-    Window w;
-    QPushButton* fetch = w.app->fetch_btn;
-    w.app->save_fin_btn = nullptr;
-    w.app->load_fin_btn = nullptr;
-    w.app->_set_busy(true);
+TEST_F(Shell, BusyStateSkipsButtonsThatDoNotExist) {
+    QPushButton* fetch = app->fetch_btn;
+    app->save_fin_btn = nullptr;
+    app->load_fin_btn = nullptr;
+    app->_set_busy(true);
     EXPECT_FALSE(fetch->isEnabled());
-    w.app->_set_busy(false, "Done");
+    app->_set_busy(false, "Done");
     EXPECT_TRUE(fetch->isEnabled());
-    EXPECT_EQ(w.app->status_var.get(), "Done");
+    EXPECT_EQ(app->status_var.get(), "Done");
 }
 
-TEST(Shell, ErrorEndsTheBusyStateThenShowsTheMessage) {
-    Window w;
-    w.app->_set_busy(true, "Fetching");
-    w.app->_on_error("Yahoo Finance answered 429 Too Many Requests");
-    EXPECT_EQ(w.app->status_var.get(), "Error");
-    for (QPushButton* b : w.buttons()) EXPECT_TRUE(b->isEnabled());
-    ASSERT_EQ(w.log->boxes.size(), 1u);
-    EXPECT_EQ(w.log->boxes[0].kind, "error");
-    EXPECT_EQ(w.log->boxes[0].title, "Error");
-    EXPECT_EQ(w.log->boxes[0].text, "Yahoo Finance answered 429 Too Many Requests");
+TEST_F(Shell, ErrorEndsTheBusyStateThenShowsTheMessage) {
+    app->_set_busy(true, "Fetching");
+    app->_on_error("Yahoo Finance answered 429 Too Many Requests");
+    EXPECT_EQ(app->status_var.get(), "Error");
+    for (QPushButton* b : buttons()) EXPECT_TRUE(b->isEnabled());
+    ASSERT_EQ(log->boxes.size(), 1u);
+    EXPECT_EQ(log->boxes[0].kind, "error");
+    EXPECT_EQ(log->boxes[0].title, "Error");
+    EXPECT_EQ(log->boxes[0].text, "Yahoo Finance answered 429 Too Many Requests");
 }
 
-TEST(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
+TEST_F(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
     QWidget root;
     QApplication::setStyle("Windows");  // anything but the usual base
     const QString before = base_style_name();
@@ -188,7 +165,7 @@ TEST(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
     EXPECT_EQ(base_style_name().toLower(), "fusion");
 }
 
-TEST(Theme, EveryPaletteColourReachesTheStylesheet) {
+TEST_F(Theme, EveryPaletteColourReachesTheStylesheet) {
     const QString css = app_stylesheet();
     for (const QColor& c : {COLORS.bg, COLORS.panel, COLORS.muted, COLORS.text, COLORS.border,
                             COLORS.accent_dim, COLORS.table_row, COLORS.table_alt})
@@ -198,11 +175,10 @@ TEST(Theme, EveryPaletteColourReachesTheStylesheet) {
 
 // The handle carries the border colour as its outline and stands out on a plain
 // trough; the trough itself has no outline, so an empty table shows no box.
-TEST(Theme, ScrollBarHandleIsOutlinedOnAPlainTrough) {
-    Window w;
-    w.app->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.app.get()));
-    auto* bar = w.app->findChild<QScrollBar*>("price_scroll");
+TEST_F(Theme, ScrollBarHandleIsOutlinedOnAPlainTrough) {
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    auto* bar = app->findChild<QScrollBar*>("price_scroll");
     ASSERT_NE(bar, nullptr);
     const auto count_of = [](const QImage& img, const QColor& c) {
         int n = 0;
@@ -226,20 +202,20 @@ TEST(Theme, ScrollBarHandleIsOutlinedOnAPlainTrough) {
     EXPECT_EQ(img.pixelColor(mid, img.height() - 4), COLORS.bg) << "trough";
 }
 
-TEST(Background, ResultReachesTheUiThreadWhileItsWindowLives) {
+TEST_F(Background, ResultReachesTheUiThreadWhileItsWindowLives) {
     QObject context;
     std::thread::id worker_thread, done_thread;
     int got = 0;
     background::run(
         &context, [&] { worker_thread = std::this_thread::get_id(); return 42; },
         [&](int v) { done_thread = std::this_thread::get_id(); got = v; });
-    drain_background();
-    QV_WAIT_FOR(got == 42, 5000);
+    settle();
+    ASSERT_EVENTUALLY(got == 42);
     EXPECT_NE(worker_thread, std::this_thread::get_id());
     EXPECT_EQ(done_thread, std::this_thread::get_id());
 }
 
-TEST(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
+TEST_F(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
     std::promise<void> release;
     auto released = release.get_future().share();
     bool delivered = false;
@@ -249,29 +225,28 @@ TEST(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
         [&](std::string) { delivered = true; });
     delete context;
     release.set_value();
-    drain_background();
+    settle();
     EXPECT_FALSE(delivered);
 }
 
-TEST(Background, ClosingTheWindowDuringAFetchLeavesNoCrash) {
+TEST_F(Background, ClosingTheWindowDuringAFetchLeavesNoCrash) {
     std::promise<void> release;
     auto released = release.get_future().share();
-    Window w;
-    w.market->on_history = [released](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [released](const std::string&, const std::string&, const std::string&) {
         released.wait();
         return make_daily_prices(300);
     };
-    w.market->on_info = [](const std::string&) {
+    market->on_info = [](const std::string&) {
         return std::map<std::string, std::string>{{"longName", "Example"}};
     };
-    w.app->show();
-    w.app->ticker_var.set("XYZ");
-    w.app->on_fetch_prices();
+    app->show();
+    app->ticker_var.set("XYZ");
+    app->on_fetch_prices();
     ASSERT_EQ(background::in_flight().load(), 1);
-    w.app->close();
-    w.app.reset();  // the window is gone while the request is still in flight
+    app->close();
+    app.reset();  // the window is gone while the request is still in flight
     release.set_value();
-    drain_background();
-    EXPECT_GE(w.market->count("history"), 1);
-    EXPECT_TRUE(w.log->boxes.empty());
+    settle();
+    EXPECT_GE(market->count("history"), 1);
+    EXPECT_TRUE(log->boxes.empty());
 }

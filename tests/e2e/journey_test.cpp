@@ -14,8 +14,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "tests/support/wait.h"
 #include <QTreeWidget>
 #include <atomic>
 
@@ -23,38 +21,29 @@
 #include "app/finance_app.h"
 #include "prices/qcustomplot_include.h"
 #include "tests/support/fake_yahoo.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/csv_reader.h"
+#include "tests/support/window.h"
 
 namespace {
 
 
-class Journey : public ::testing::Test {
+class Journey : public WindowTest {
 protected:
     void SetUp() override {
         install_aapl_scenario(fake);
         market::YahooSettings s = fake.settings();
         s.total_timeout = std::chrono::seconds(2);  // keeps the stalled-answer case short
-        app = std::make_unique<FinanceApp>(market::make_yahoo_client(s),
-                                           std::make_unique<RecordingDialogs>(log));
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-    }
-    void TearDown() override {
-        app.reset();
-        QV_WAIT_FOR(background::in_flight().load() == 0, 15000);
+        open(market::make_yahoo_client(s));
+        show();
     }
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     void fetch_and_wait() {
         click(app->fetch_btn);
-        QV_WAIT_FOR(app->fetch_btn->isEnabled(), 15000);
+        ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
     }
-    QString last_box() const { return log->boxes.empty() ? QString() : log->boxes.back().text; }
 
     FakeYahoo fake;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::unique_ptr<FinanceApp> app;
     QTemporaryDir dir;
 };
 
@@ -62,13 +51,13 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     // Type a company name; the pop-up appears under the field while typing goes on.
     app->company_entry->setFocus();
     QTest::keyClicks(app->company_entry, "apple");
-    QV_WAIT_FOR(app->_suggest_visible(), 10000);
+    ASSERT_EVENTUALLY(app->_suggest_visible());
     EXPECT_EQ(QApplication::focusWidget(), app->company_entry);
     ASSERT_GT(app->suggest_list->count(), 0);
 
     // Down moves into the list, Return picks the selected hit.
     QTest::keyClick(app->company_entry, Qt::Key_Down);
-    QV_WAIT_FOR(QApplication::focusWidget() == app->suggest_list, 5000);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == app->suggest_list);
     QTest::keyClick(app->suggest_list, Qt::Key_Return);
     EXPECT_FALSE(app->_suggest_visible());
     EXPECT_EQ(app->ticker_var.get(), "AAPL");
@@ -110,11 +99,11 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     QTabBar* tabs = app->notebook->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(app->notebook->currentIndex(), 1);
-    QV_WAIT_FOR(app->year_cb->count() > 0, 10000);
+    ASSERT_EVENTUALLY(app->year_cb->count() > 0);
     EXPECT_EQ(app->sel_company_lbl->text(), app->name_lbl->text());
 
     click(app->load_fin_btn);
-    QV_WAIT_FOR(app->load_fin_btn->isEnabled(), 15000);
+    ASSERT_EVENTUALLY(app->load_fin_btn->isEnabled());
     ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
     const std::size_t annual = app->financials_df.size();
     ASSERT_GT(annual, 0u);
@@ -126,9 +115,9 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     app->freq_cb->setFocus();
     QTest::keyClick(app->freq_cb, Qt::Key_Down);
     EXPECT_EQ(app->freq_var.get(), "Quarterly");
-    QV_WAIT_FOR(app->quarter_cb->isEnabled() && app->year_cb->count() > 0, 10000);
+    ASSERT_EVENTUALLY(app->quarter_cb->isEnabled() && app->year_cb->count() > 0);
     click(app->load_fin_btn);
-    QV_WAIT_FOR(app->load_fin_btn->isEnabled(), 15000);
+    ASSERT_EVENTUALLY(app->load_fin_btn->isEnabled());
     ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();
     EXPECT_GT(app->fin_tree->topLevelItemCount(), 0);
 

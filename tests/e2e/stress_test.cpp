@@ -2,15 +2,13 @@
 // no crash, every late result dropped, and (under LeakSanitizer) nothing leaked.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
-#include "tests/support/wait.h"
 #include <future>
 
 #include "app/background.h"
 #include "app/finance_app.h"
 #include "tests/support/fake_market.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/wait.h"
 
 TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
     std::promise<void> release;
@@ -41,9 +39,7 @@ TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
     EXPECT_EQ(background::in_flight().load(), 2 * kWindows);
 
     release.set_value();
-    QV_WAIT_FOR(background::in_flight().load() == 0, 60000);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(settle(60000));
     EXPECT_EQ(market->count("history"), kWindows);
     EXPECT_TRUE(log->boxes.empty());
 }

@@ -9,7 +9,7 @@
 
 #include "tests/support/csv_reader.h"
 #include "tests/export/file_size_limit.h"
-#include "tests/financials/window_support.h"
+#include "tests/support/window.h"
 
 namespace {
 
@@ -67,30 +67,30 @@ protected:
 TEST_F(SaveCsv, NothingToSaveBeforeData) {
     for (const Op& op : ops()) {
         SCOPED_TRACE(op.name);
-        dialogs->boxes.clear();
+        log->boxes.clear();
         op.press(*app);
-        ASSERT_EQ(dialogs->boxes.size(), 1u);
-        EXPECT_EQ(dialogs->boxes[0].kind, QStringLiteral("information"));
-        EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Nothing to save"));
-        EXPECT_EQ(dialogs->boxes[0].text, QString::fromUtf8(op.guard));
+        ASSERT_EQ(log->boxes.size(), 1u);
+        EXPECT_EQ(log->boxes[0].kind, QStringLiteral("information"));
+        EXPECT_EQ(log->boxes[0].title, QStringLiteral("Nothing to save"));
+        EXPECT_EQ(log->boxes[0].text, QString::fromUtf8(op.guard));
     }
-    EXPECT_TRUE(dialogs->save_requests.empty());
+    EXPECT_TRUE(log->save_requests.empty());
 }
 
 TEST_F(SaveCsv, DialogRequestAndCancel) {
     for (const Op& op : ops()) {
         SCOPED_TRACE(op.name);
         op.give_data(*this);
-        dialogs->save_requests.clear();
-        dialogs->save_answer.clear();  // the user cancels
+        log->save_requests.clear();
+        log->save_answer.clear();  // the user cancels
         op.press(*app);
-        ASSERT_EQ(dialogs->save_requests.size(), 1u);
-        const SaveRequest& req = dialogs->save_requests[0];
+        ASSERT_EQ(log->save_requests.size(), 1u);
+        const SaveRequest& req = log->save_requests[0];
         EXPECT_EQ(req.title, QString::fromUtf8(op.title));
         EXPECT_EQ(req.default_suffix, QStringLiteral("csv"));
         EXPECT_EQ(req.filter, QStringLiteral("CSV files (*.csv)"));
         EXPECT_TRUE(req.suggested_name.endsWith(".csv"));
-        EXPECT_TRUE(dialogs->boxes.empty());
+        EXPECT_TRUE(log->boxes.empty());
         EXPECT_EQ(app->status_var.get(), QStringLiteral("Ready"));
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -99,9 +99,9 @@ TEST_F(SaveCsv, DialogRequestAndCancel) {
 TEST_F(SaveCsv, SuggestedNamesReadTheFieldsAtPressTime) {
     give_financials();
     const auto financials_name = [&] {
-        dialogs->save_requests.clear();
+        log->save_requests.clear();
         app->on_save_financials_csv();
-        return dialogs->save_requests.at(0).suggested_name;
+        return log->save_requests.at(0).suggested_name;
     };
 
     // Before any fetch: ticker from the Ticker field.
@@ -125,9 +125,9 @@ TEST_F(SaveCsv, SuggestedNamesReadTheFieldsAtPressTime) {
     // Prices: period and interval as the lists show them now, not as fetched.
     app->period_var.set("1y");
     app->interval_var.set("5d");
-    dialogs->save_requests.clear();
+    log->save_requests.clear();
     app->on_save_prices_csv();
-    EXPECT_EQ(dialogs->save_requests.at(0).suggested_name, QStringLiteral("AAPL_1y_5d.csv"));
+    EXPECT_EQ(log->save_requests.at(0).suggested_name, QStringLiteral("AAPL_1y_5d.csv"));
 }
 
 TEST_F(SaveCsv, SuggestedFinancialsNameAfterClearTakesTickerField) {
@@ -138,13 +138,13 @@ TEST_F(SaveCsv, SuggestedFinancialsNameAfterClearTakesTickerField) {
     app->ticker_info = {};
     app->ticker_var.set("nvda");
     app->on_save_financials_csv();
-    EXPECT_EQ(dialogs->save_requests.at(0).suggested_name,
+    EXPECT_EQ(log->save_requests.at(0).suggested_name,
               QStringLiteral("NVDA_IncomeStatement_annual_all_na.csv"));
 
     app->ticker_var.set("");
-    dialogs->save_requests.clear();
+    log->save_requests.clear();
     app->on_save_financials_csv();
-    EXPECT_EQ(dialogs->save_requests.at(0).suggested_name,
+    EXPECT_EQ(log->save_requests.at(0).suggested_name,
               QStringLiteral("DATA_IncomeStatement_annual_all_na.csv"));
 }
 
@@ -152,10 +152,10 @@ TEST_F(SaveCsv, PricesWrittenWholeWithStatus) {
     give_prices(250);
     (*app->df_price.close)[200] = market::kMissing;
     const QString path = dir.filePath("AAPL_6mo_1d.csv");
-    dialogs->save_answer = path;
+    log->save_answer = path;
     app->on_save_prices_csv();
 
-    EXPECT_TRUE(dialogs->boxes.empty());
+    EXPECT_TRUE(log->boxes.empty());
     EXPECT_EQ(app->status_var.get(), "Saved CSV to " + path);
     const CsvRows rows = read_csv_file(path.toStdString());
     ASSERT_EQ(rows.size(), 251u);  // header and every bar, not only the 100 on screen
@@ -167,7 +167,7 @@ TEST_F(SaveCsv, PricesWrittenWholeWithStatus) {
 TEST_F(SaveCsv, FinancialsWrittenInRecordOrderUnformatted) {
     give_financials();
     const QString path = dir.filePath("fin.csv");
-    dialogs->save_answer = path;
+    log->save_answer = path;
     app->on_save_financials_csv();
 
     EXPECT_EQ(app->status_var.get(), "Saved financials CSV to " + path);
@@ -186,14 +186,14 @@ TEST_F(SaveCsv, FailedWriteShowsSaveFailedAndChangesNothing) {
         app->status_var.set("before");
 
         // A folder that does not exist.
-        dialogs->boxes.clear();
-        dialogs->save_answer = dir.filePath("missing/folder/out.csv");
+        log->boxes.clear();
+        log->save_answer = dir.filePath("missing/folder/out.csv");
         op.press(*app);
-        ASSERT_EQ(dialogs->boxes.size(), 1u);
-        EXPECT_EQ(dialogs->boxes[0].kind, QStringLiteral("error"));
-        EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Save failed"));
-        EXPECT_TRUE(dialogs->boxes[0].text.contains(dialogs->save_answer))
-            << dialogs->boxes[0].text.toStdString();
+        ASSERT_EQ(log->boxes.size(), 1u);
+        EXPECT_EQ(log->boxes[0].kind, QStringLiteral("error"));
+        EXPECT_EQ(log->boxes[0].title, QStringLiteral("Save failed"));
+        EXPECT_TRUE(log->boxes[0].text.contains(log->save_answer))
+            << log->boxes[0].text.toStdString();
 
         // A full disk while replacing an existing file: the old file stays whole.
         const QString existing = dir.filePath(QStringLiteral("%1.csv").arg(op.name));
@@ -202,14 +202,14 @@ TEST_F(SaveCsv, FailedWriteShowsSaveFailedAndChangesNothing) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("keep me\r\n");
         }
-        dialogs->boxes.clear();
-        dialogs->save_answer = existing;
+        log->boxes.clear();
+        log->save_answer = existing;
         {
             FileSizeLimit disk_full(4);
             op.press(*app);
         }
-        ASSERT_EQ(dialogs->boxes.size(), 1u);
-        EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Save failed"));
+        ASSERT_EQ(log->boxes.size(), 1u);
+        EXPECT_EQ(log->boxes[0].title, QStringLiteral("Save failed"));
         EXPECT_EQ(read_file(existing.toStdString()), "keep me\r\n");
 
         EXPECT_EQ(app->status_var.get(), QStringLiteral("before"));

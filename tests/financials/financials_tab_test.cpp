@@ -7,7 +7,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "tests/financials/window_support.h"
+#include "tests/financials/statements.h"
+#include "tests/support/window.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(FinancialsTab, YearsComeFromIncomeStatementWhateverTheReport) {
         // The refresh makes the Quarter list follow "Annual".
         EXPECT_FALSE(app->quarter_cb->isEnabled());
     }
-    EXPECT_TRUE(dialogs->boxes.empty());
+    EXPECT_TRUE(log->boxes.empty());
 }
 
 TEST_F(FinancialsTab, RefreshSendsTickerTrimmedInTheCaseTyped) {
@@ -134,7 +135,7 @@ TEST_F(FinancialsTab, FailedRefreshEmptiesYearListSilently) {
         EXPECT_EQ(app->year_var.get(), QString());
         EXPECT_EQ(app->status_var.get(), QStringLiteral("before"));
     }
-    EXPECT_TRUE(dialogs->boxes.empty());
+    EXPECT_TRUE(log->boxes.empty());
 }
 
 // ---- the Quarter list ----
@@ -199,10 +200,10 @@ TEST_F(FinancialsTab, OverlappingRefreshesLastToFinishWins) {
     app->ticker_var.set("AAPL");
     choose(app->freq_cb, "Quarterly");  // first request
     choose(app->freq_cb, "Annual");     // second request
-    ASSERT_TRUE(QTest::qWaitFor([&] { return market->count("statement") == 2; }, 10000));
+    ASSERT_EVENTUALLY(market->count("statement") == 2);
 
     annual_done.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->year_cb->count() == 2; }, 10000));
+    ASSERT_EVENTUALLY(app->year_cb->count() == 2);
     EXPECT_EQ(values(app->year_cb), (QStringList{"2023", "2022"}));
 
     // The earlier request finishes last, so its years win.
@@ -250,7 +251,7 @@ TEST_F(FinancialsTab, LoadShowsChosenYearSortedAndKeepsRecordOrder) {
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Loaded 3 financial rows."));
     EXPECT_TRUE(app->save_fin_btn->isEnabled());
     EXPECT_TRUE(app->load_fin_btn->isEnabled());
-    EXPECT_TRUE(dialogs->boxes.empty());
+    EXPECT_TRUE(log->boxes.empty());
 }
 
 TEST_F(FinancialsTab, QuarterlyAllShowsNewestPeriodFirstWhileRecordsKeepStatementOrder) {
@@ -301,10 +302,10 @@ TEST_F(FinancialsTab, ReportAndFrequencyChooseTheStatement) {
 TEST_F(FinancialsTab, EmptyTickerWarnsAndStartsNothing) {
     app->ticker_var.set("  ");
     app->on_load_financials();
-    ASSERT_EQ(dialogs->boxes.size(), 1u);
-    EXPECT_EQ(dialogs->boxes[0].kind, QStringLiteral("warning"));
-    EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Missing ticker"));
-    EXPECT_EQ(dialogs->boxes[0].text,
+    ASSERT_EQ(log->boxes.size(), 1u);
+    EXPECT_EQ(log->boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(log->boxes[0].title, QStringLiteral("Missing ticker"));
+    EXPECT_EQ(log->boxes[0].text,
               QStringLiteral("Please select a company/ticker first (Prices tab)."));
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Ready"));
     EXPECT_TRUE(app->load_fin_btn->isEnabled());
@@ -348,16 +349,16 @@ TEST_F(FinancialsTab, FailedLoadReportsAndKeepsPreviousTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->boxes.clear();
+        log->boxes.clear();
         market->on_statement = [answer = c.answer](const std::string&, StatementKind, Frequency) {
             return answer();
         };
         app->on_load_financials();
         ASSERT_TRUE(settle());
-        ASSERT_EQ(dialogs->boxes.size(), 1u);
-        EXPECT_EQ(dialogs->boxes[0].kind, QStringLiteral("error"));
-        EXPECT_EQ(dialogs->boxes[0].title, QStringLiteral("Error"));
-        EXPECT_EQ(dialogs->boxes[0].text, QString::fromUtf8(c.message));
+        ASSERT_EQ(log->boxes.size(), 1u);
+        EXPECT_EQ(log->boxes[0].kind, QStringLiteral("error"));
+        EXPECT_EQ(log->boxes[0].title, QStringLiteral("Error"));
+        EXPECT_EQ(log->boxes[0].text, QString::fromUtf8(c.message));
         EXPECT_EQ(app->status_var.get(), QStringLiteral("Error"));
         EXPECT_EQ(tree_rows(), tree_before);
         EXPECT_EQ(df_rows(), df_before);

@@ -12,34 +12,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/finance_app.h"
 #include "lookup/search_results.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
-
-// gtest-reporting form of QTRY_VERIFY: waits on the condition, never on a clock.
-#define EXPECT_EVENTUALLY(cond) \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << "never became true: " #cond
-#define ASSERT_EVENTUALLY(cond) \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << "never became true: " #cond
+#include "tests/support/window.h"
 
 namespace {
-
-// Lets queued window-system events (activation, focus) run to their end.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
-}
 
 using market::List;
 using market::Mapping;
 using market::Value;
 
-class SuggestPopup : public ::testing::Test {
+class SuggestPopup : public WindowTest {
 protected:
     void SetUp() override {
+        WindowTest::SetUp();
         market->on_search = [this](const std::string&) {
             List quotes;
             for (int i = 0; i < n_hits; ++i)
@@ -48,10 +33,7 @@ protected:
                                          {"exchDisp", "NMS"}});
             return Value(Mapping{{"quotes", quotes}});
         };
-        app = std::make_unique<FinanceApp>(market, std::make_unique<RecordingDialogs>(log));
-        app->show();
-        app->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+        show_active();
         entry = app->company_entry;
         ASSERT_NE(entry, nullptr) << "the Prices tab has no Company field yet";
         entry->setFocus();
@@ -81,10 +63,7 @@ protected:
         return list()->visualItemRect(list()->item(row)).center();
     }
 
-    std::shared_ptr<FakeMarket> market = std::make_shared<FakeMarket>();
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
     std::atomic<int> n_hits = 3;
-    std::unique_ptr<FinanceApp> app;
     QLineEdit* entry = nullptr;
 };
 

@@ -7,41 +7,38 @@
 
 #include "app/finance_app.h"
 #include "market/yahoo_client.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/fake_yahoo.h"
-#include "tests/support/wait.h"
+#include "tests/support/window.h"
 
 namespace prices_test {
 namespace {
 
-TEST(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
+class PriceFetchThroughClient : public WindowTest {
+protected:
     FakeYahoo fake;
-    install_aapl_scenario(fake);
-    auto log = std::make_shared<DialogLog>();
-    auto* boxes = &log->boxes;
-    FinanceApp app(market::make_yahoo_client(fake.settings()),
-                   std::make_unique<RecordingDialogs>(log));
-    app.show();
+};
 
-    app.ticker_var.set(QStringLiteral(" aapl"));
-    app.fetch_btn->click();
-    QV_WAIT_FOR(app.fetch_btn->isEnabled(), 20000);
+TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
+    install_aapl_scenario(fake);
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    fetch(QStringLiteral(" aapl"));
 
     ASSERT_TRUE(boxes->empty()) << boxes->front().text.toStdString();
-    EXPECT_EQ(app.status_var.get(), QStringLiteral("Fetched 10 price rows."));
-    EXPECT_EQ(app.name_lbl->text(), QStringLiteral("Apple Inc. (AAPL)"));
-    EXPECT_EQ(app.price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
-    EXPECT_EQ(app.ticker_info.currency, QStringLiteral("USD"));
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 10 price rows."));
+    EXPECT_EQ(app->name_lbl->text(), QStringLiteral("Apple Inc. (AAPL)"));
+    EXPECT_EQ(app->price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
+    EXPECT_EQ(app->ticker_info.currency, QStringLiteral("USD"));
     EXPECT_GE(fake.count("/v8/finance/chart/AAPL"), 1);
 
     // Daily bars read as dates in New York, oldest at the top.
-    ASSERT_EQ(app.price_tree->topLevelItemCount(), 10);
-    EXPECT_EQ(app.price_tree->topLevelItem(0)->text(0), QStringLiteral("2024-10-01"));
-    EXPECT_EQ(app.price_tree->topLevelItem(9)->text(0), QStringLiteral("2024-10-14"));
-    EXPECT_EQ(app.price_tree->topLevelItem(9)->text(4), QStringLiteral("231.30"));
-    for (int c = 1; c < 6; ++c) EXPECT_FALSE(app.price_tree->topLevelItem(9)->text(c).isEmpty()) << c;
-    EXPECT_FALSE(app._hover_has_time);
-    EXPECT_EQ(app._hover_x.size(), 10u);
+    ASSERT_EQ(app->price_tree->topLevelItemCount(), 10);
+    EXPECT_EQ(app->price_tree->topLevelItem(0)->text(0), QStringLiteral("2024-10-01"));
+    EXPECT_EQ(app->price_tree->topLevelItem(9)->text(0), QStringLiteral("2024-10-14"));
+    EXPECT_EQ(app->price_tree->topLevelItem(9)->text(4), QStringLiteral("231.30"));
+    for (int c = 1; c < 6; ++c) EXPECT_FALSE(app->price_tree->topLevelItem(9)->text(c).isEmpty()) << c;
+    EXPECT_FALSE(app->_hover_has_time);
+    EXPECT_EQ(app->_hover_x.size(), 10u);
 }
 
 }  // namespace

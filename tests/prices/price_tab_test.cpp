@@ -80,7 +80,7 @@ TEST_F(PriceWindowTest, TickerIsTrimmedAndUpperCased) {
     // The busy state starts before the worker can answer.
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetching XYZ (6mo, 1d)..."));
     for (QPushButton* b : action_buttons(*app)) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->fetch_btn->isEnabled(); }, 5000));
+    ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
     const auto calls = market->calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "history XYZ 6mo 1d");
@@ -95,7 +95,7 @@ TEST_F(PriceWindowTest, PeriodAndIntervalGoToTheClientUnchanged) {
     app->ticker_var.set(QStringLiteral("msft"));
     app->fetch_btn->click();
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetching MSFT (ytd, 1wk)..."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->fetch_btn->isEnabled(); }, 5000));
+    ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
     EXPECT_EQ(market->calls().front(), "history MSFT ytd 1wk");
 }
 
@@ -170,7 +170,7 @@ TEST_F(PriceWindowTest, ScrollBarFollowsTheTableBothWays) {
     ASSERT_NE(bar, nullptr);
     QScrollBar* inner = app->price_tree->verticalScrollBar();
     // The view lays its rows out on the next turn of the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000));
+    ASSERT_EVENTUALLY(bar->maximum() > 0);
     EXPECT_EQ(bar->maximum(), inner->maximum());
     bar->setValue(bar->maximum());
     EXPECT_EQ(inner->value(), inner->maximum());
@@ -190,7 +190,7 @@ TEST_F(PriceWindowTest, NewestBarIsInViewAfterAFetch) {
     };
     serve(daily_prices(250));
     fetch(QStringLiteral("AAA"));
-    QV_WAIT_FOR(inner->maximum() > 0, 5000);
+    ASSERT_EVENTUALLY(inner->maximum() > 0);
     EXPECT_EQ(inner->value(), inner->maximum());
     EXPECT_TRUE(newest_row_in_view());
 
@@ -475,7 +475,7 @@ TEST_F(PriceWindowTest, ClearEmptiesEverythingButTheFields) {
 
     // The ticker stayed, so Fetch brings it all back.
     app->fetch_btn->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->fetch_btn->isEnabled(); }, 5000));
+    ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
     EXPECT_EQ(rows(), 50);
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 50 price rows."));
 }

@@ -1,22 +1,14 @@
 #pragma once
-// A FinanceApp on a scripted FakeMarket, shown on the offscreen platform, with the
-// helpers the Prices tab tests share.
-
-#include <gtest/gtest.h>
+// The window fixture shown, with a company behind every fetch, and the helpers the
+// Prices tab tests share.
 
 #include <QDate>
 #include <QDateTime>
-#include <QPushButton>
-#include <QTest>
 #include <QTimeZone>
 #include <QTreeWidget>
-#include <memory>
-#include <vector>
 
 #include "app/constants.h"
-#include "app/finance_app.h"
-#include "tests/support/recording_dialogs.h"
-#include "tests/support/fake_market.h"
+#include "tests/support/window.h"
 
 namespace prices_test {
 
@@ -31,42 +23,21 @@ inline market::PriceTable daily_prices(int n) {
     return t;
 }
 
-class PriceWindowTest : public ::testing::Test {
+class PriceWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        market = std::make_shared<FakeMarket>();
+        WindowTest::SetUp();
         market->on_info = [](const std::string&) {
             return std::map<std::string, std::string>{{"longName", "Example Corp"},
                                                       {"currency", "USD"}};
         };
-        app = std::make_unique<FinanceApp>(market, std::make_unique<RecordingDialogs>(log));
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-    }
-
-    // Presses Fetch with `ticker` in the Ticker field and waits until the fetch has
-    // ended (the busy state gives the button back).
-    void fetch(const QString& ticker) {
-        app->ticker_var.set(ticker);
-        app->fetch_btn->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app->fetch_btn->isEnabled(); }, 5000))
-            << "the fetch never ended";
-    }
-
-    void serve(market::PriceTable table) {
-        market->on_history = [table = std::move(table)](const std::string&, const std::string&,
-                                                        const std::string&) { return table; };
+        show();
     }
 
     QString cell(int row, int column) const {
         return app->price_tree->topLevelItem(row)->text(column);
     }
     int rows() const { return app->price_tree->topLevelItemCount(); }
-
-    std::shared_ptr<FakeMarket> market;
-    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
-    std::vector<DialogLog::Box>* boxes = &log->boxes;
-    std::unique_ptr<FinanceApp> app;
 };
 
 }  // namespace prices_test
