@@ -25,7 +25,7 @@ public:
         return {};
     }
     // Setting from the program fires no user-choice signal (QComboBox::activated,
-    // QLineEdit::textEdited), matching a toolkit variable being set.
+    // QLineEdit::textEdited): only the user's own choices start work.
     void set(const QString& text) const {
         if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
             e->setText(text);

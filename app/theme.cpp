@@ -34,9 +34,9 @@ QString ui_font_family() {
 
 QString app_stylesheet() {
     const Palette& c = COLORS;
-    // Widget kinds stand in for the themed style names of the palette table:
-    // frames and labels, "Panel" frames (property panel=true), buttons, read-only
-    // lists, entries, the notebook and its tabs, tables, headings and scroll bars.
+    // One rule per kind of widget: frames and labels, panel frames (property
+    // panel=true), buttons, read-only lists, entries, the notebook and its tabs,
+    // tables, headings and scroll bars.
     QString css = QStringLiteral(R"(
 * { color: %text; }
 QMainWindow, QWidget { background-color: %bg; }

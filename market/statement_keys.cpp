@@ -1,10 +1,9 @@
 // Metric keys of the fundamentals time series, per statement, in display order.
 //
-// The service does not document them; they are the union of the keys that the
-// well-known open-source clients request. Those clients list derived items first and
-// top-line items last, so the lists below run in reverse to read top-down (cash and
-// revenue first, totals after their parts); industry-specific income items (insurance,
-// banking) and the keys only one client knows follow at the end.
+// The service does not document them; the lists hold every key its answers are known
+// to carry. They read top-down (cash and revenue first, totals after their parts);
+// industry-specific income items (insurance, banking) and rarely seen keys follow at
+// the end.
 
 #include "market/readers.h"
 

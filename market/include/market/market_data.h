@@ -16,9 +16,8 @@ class MarketData {
 public:
     virtual ~MarketData() = default;
 
-    // The client's own symbol search by free text. Answers in one of the three
-    // shapes the window understands (a mapping with "quotes", a list, a table).
-    // Throws on failure.
+    // The client's own symbol search by free text, answered in one of the shapes
+    // search_hits reads (a mapping with "quotes", a list, a table). Throws on failure.
     virtual Value search(const std::string& query) = 0;
 
     // The service's search endpoint asked directly: at most `count` hits, read

@@ -44,9 +44,9 @@ struct SearchResult {
     friend bool operator==(const SearchResult&, const SearchResult&) = default;
 };
 
-// A loosely typed value, shaped like JSON, plus a table. The client's own search
-// answers in one of three shapes (a table, a mapping, a list); the window reads
-// whichever comes.
+// A loosely typed value, shaped like JSON, plus a table: what MarketData::search
+// answers. The readers of a search answer (search_hits) take any of three shapes, so
+// that every implementation of the seam fits; YahooClient answers with a mapping.
 struct Value;
 using List = std::vector<Value>;
 using Mapping = std::map<std::string, Value>;
