@@ -11,10 +11,8 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
-#include <map>
 #include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "app/dialogs.h"

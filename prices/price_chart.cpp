@@ -8,7 +8,6 @@
 #include "prices/qcustomplot_include.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QThread>

@@ -10,9 +10,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
