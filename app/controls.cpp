@@ -8,12 +8,36 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTreeWidget>
 
-ControlRow::ControlRow(QWidget* parent, const QString& object_name)
-    : widget_(new QWidget(parent)), layout_(new QHBoxLayout(widget_)) {
-    widget_->setObjectName(object_name);
-    layout_->setContentsMargins(12, 12, 12, 12);
-    layout_->setSpacing(0);
+#include "app/theme.h"
+
+RowFrame row_frame(QWidget* parent, const QString& object_name, const QMargins& margins) {
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(object_name);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(margins);
+    row->setSpacing(0);
+    return {frame, row};
+}
+
+QTreeWidget* make_table(QWidget* parent, const QString& name, const QString& label,
+                        const QStringList& headings) {
+    auto* table = new QTreeWidget(parent);
+    style_table(table);
+    table->setObjectName(name);
+    table->setAccessibleName(label);
+    table->setColumnCount(static_cast<int>(headings.size()));
+    table->setHeaderLabels(headings);
+    // Rows carry their own colours where they alternate.
+    table->setAlternatingRowColors(false);
+    return table;
+}
+
+ControlRow::ControlRow(QWidget* parent, const QString& object_name) {
+    const RowFrame box = row_frame(parent, object_name, QMargins(12, 12, 12, 12));
+    widget_ = box.frame;
+    layout_ = box.row;
 }
 
 QLabel* ControlRow::caption(const QString& text, int left, int right) {

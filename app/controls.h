@@ -2,15 +2,31 @@
 // Building blocks of the tabs' rows of controls, so that both tabs lay out, size and
 // caption their controls one way.
 
+#include <QStringList>
 #include <Qt>
 
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMargins;
+
+class QTreeWidget;
 class QPushButton;
 class QString;
 class QWidget;
+
+// A frame whose children stand side by side, `margins` inside it, with no gaps of
+// their own.
+struct RowFrame {
+    QWidget* frame;
+    QHBoxLayout* row;
+};
+RowFrame row_frame(QWidget* parent, const QString& object_name, const QMargins& margins);
+
+// A table of the theme with these column headings, named for tests and screen readers.
+QTreeWidget* make_table(QWidget* parent, const QString& name, const QString& label,
+                        const QStringList& headings);
 
 // A row of controls, 12 px inside its frame. Each control has its own padding on the
 // left and the right; the gap between two neighbours is the right padding of the one

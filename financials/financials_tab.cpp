@@ -118,21 +118,11 @@ QWidget* FinanceApp::_build_financials_controls(QWidget* parent) {
 QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
     // The view's own vertical bar is the scroll bar: it stays at the right edge and
     // moves with the rows in both directions.
-    auto* frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("fin_table_frame"));
+    const auto [frame, layout] =
+        row_frame(parent, QStringLiteral("fin_table_frame"), QMargins(12, 0, 12, 12));
     frame->setAttribute(Qt::WA_StyledBackground, true);
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(12, 0, 12, 12);
-    layout->setSpacing(0);
-
-    fin_tree = new QTreeWidget(frame);
-    style_table(fin_tree);
-    fin_tree->setObjectName(QStringLiteral("fin_tree"));
-    fin_tree->setAccessibleName(QStringLiteral("Financials"));
-    fin_tree->setColumnCount(3);
-    fin_tree->setHeaderLabels(
-        {QStringLiteral("Metric"), QStringLiteral("Value"), QStringLiteral("As Of")});
-    fin_tree->setAlternatingRowColors(false);
+    fin_tree = make_table(frame, QStringLiteral("fin_tree"), QStringLiteral("Financials"),
+                          {QStringLiteral("Metric"), QStringLiteral("Value"), QStringLiteral("As Of")});
     fin_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int widths[] = {360, 180, 160};
     const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignVCenter,

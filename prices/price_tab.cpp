@@ -189,11 +189,7 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
 
 QWidget* FinanceApp::_build_price_info(QWidget* parent) {
     // Company name at the left, last close at the right.
-    auto* info = new QWidget(parent);
-    info->setObjectName(QStringLiteral("price_info"));
-    auto* row = new QHBoxLayout(info);
-    row->setContentsMargins(12, 0, 12, 8);
-    row->setSpacing(0);
+    const auto [info, row] = row_frame(parent, QStringLiteral("price_info"), QMargins(12, 0, 12, 8));
     // Information labels keep their accessible name empty, so that screen readers
     // read (and announce changes of) the text; what they are is their description.
     name_lbl = plain_label(QStringLiteral("—"), info);
@@ -213,21 +209,13 @@ QWidget* FinanceApp::_build_price_info(QWidget* parent) {
 
 QWidget* FinanceApp::_build_price_table(QWidget* parent) {
     // The newest bars, eight rows high, at the bottom edge.
-    auto* frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("price_table_frame"));
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(12, 0, 12, 12);
-    row->setSpacing(0);
-    price_tree = new QTreeWidget(frame);
-    style_table(price_tree);
-    price_tree->setObjectName(QStringLiteral("price_tree"));
-    price_tree->setAccessibleName(QStringLiteral("Price history"));
-    price_tree->setColumnCount(kColumnCount);
+    const auto [frame, row] =
+        row_frame(parent, QStringLiteral("price_table_frame"), QMargins(12, 0, 12, 12));
     QStringList headings;
     for (const auto& c : kColumns) headings << QString::fromLatin1(c.heading);
-    price_tree->setHeaderLabels(headings);
+    price_tree = make_table(frame, QStringLiteral("price_tree"), QStringLiteral("Price history"),
+                            headings);
     price_tree->setIndentation(0);
-    price_tree->setAlternatingRowColors(false);  // rows carry their own even/odd colour
     price_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     price_tree->header()->setDefaultAlignment(Qt::AlignCenter);
     fit_columns(price_tree, 0);

@@ -25,13 +25,6 @@ bool write_file(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-double parse_double(const std::string& s) {
-    if (s.empty()) return kNaN;
-    double v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    EXPECT_EQ(res.ptr, s.data() + s.size()) << "not a number: " << s;
-    return v;
-}
 
 // ---- whole files ----
 

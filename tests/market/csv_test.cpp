@@ -16,13 +16,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double parse_double(const std::string& s) {
-    if (s.empty()) return kNaN;
-    double v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    EXPECT_EQ(res.ptr, s.data() + s.size()) << "not a number: " << s;
-    return v;
-}
 
 // ---- fields ----
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "market/search_hits.h"
+#include "tests/support/sample_search.h"
 
 using market::List;
 using market::Mapping;
@@ -15,28 +16,6 @@ using market::Value;
 
 namespace {
 
-Mapping quote(const std::string& sym, const std::string& longname = "",
-              const std::string& exch = "") {
-    Mapping m;
-    if (!sym.empty()) m["symbol"] = sym;
-    if (!longname.empty()) m["longname"] = longname;
-    if (!exch.empty()) m["exchDisp"] = exch;
-    return m;
-}
-
-List quotes(int n) {
-    List l;
-    for (int i = 0; i < n; ++i)
-        l.push_back(quote("S" + std::to_string(i), "Company " + std::to_string(i), "NMS"));
-    return l;
-}
-
-std::vector<SearchResult> hits(int n) {
-    std::vector<SearchResult> h;
-    for (int i = 0; i < n; ++i)
-        h.push_back({"S" + std::to_string(i), "Company " + std::to_string(i), "NMS"});
-    return h;
-}
 
 struct NormaliseCase {
     const char* name;

@@ -3,7 +3,11 @@
 // fields with doubled quotes and embedded line breaks, CRLF or LF record ends. A
 // quote inside an unquoted field or an unterminated quoted field throws.
 
+#include <gtest/gtest.h>
+
+#include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -66,6 +70,16 @@ inline std::string read_file(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// A field written as a real number; NaN for an empty field. A field that is not
+// wholly a number fails the running test.
+inline double parse_double(const std::string& s) {
+    if (s.empty()) return std::numeric_limits<double>::quiet_NaN();
+    double v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    EXPECT_EQ(res.ptr, s.data() + s.size()) << "not a number: " << s;
+    return v;
 }
 
 inline CsvRows read_csv_file(const std::string& path) {
