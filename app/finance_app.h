@@ -155,6 +155,7 @@ public:
     // ---- suggestion pop-up (lookup/) ----
     void _install_company_bindings();  // called by _build_prices_tab right after the field
     void _on_company_type(QKeyEvent* event);
+    void _build_suggest_popup();
     void _show_suggestions_popup();
     void _hide_suggestions();
     bool _entry_down_to_suggest(QKeyEvent* event);  // true: the key stops here

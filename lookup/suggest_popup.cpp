@@ -167,55 +167,57 @@ void FinanceApp::_on_company_type(QKeyEvent*) {
     _type_after_id->start();
 }
 
+void FinanceApp::_build_suggest_popup() {
+    // Owned by the main window; a tool window that is shown without activation
+    // keeps the keyboard in the Company field while the user types on.
+    suggest_win = new SuggestWindow(this);
+    suggest_win->setObjectName(QStringLiteral("suggest_win"));
+    suggest_win->setStyleSheet(suggest_stylesheet());
+
+    suggest_list = new SuggestList(suggest_win);
+    suggest_list->setObjectName(QStringLiteral("suggest_list"));
+    suggest_list->setAccessibleName(QStringLiteral("Company suggestions"));
+    suggest_list->setItemDelegate(new ActiveRowDelegate(suggest_list));
+    suggest_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    suggest_list->setUniformItemSizes(true);
+    suggest_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    suggest_list->setMinimumSize(0, 0);  // one hit needs a 28 px pop-up
+
+    auto* layout = new QVBoxLayout(suggest_win);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(suggest_list);
+
+    EventHook::install(suggest_list, suggest_win, [this](QObject*, QEvent* ev) {
+        if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(ev)->key();
+            std::erase(_keys_down_in_list, key);
+            if (ev->type() == QEvent::KeyPress) _keys_down_in_list.push_back(key);
+        }
+        if (is_key_press(ev, Qt::Key_Up) || is_key_press(ev, Qt::Key_Down))
+            return _listbox_updown(static_cast<QKeyEvent*>(ev));
+        if (is_key_press(ev, Qt::Key_Return)) _on_suggestion_pick();
+        else if (is_key_press(ev, Qt::Key_Escape)) _hide_suggestions();
+        return false;
+    });
+    // Mouse events land on the viewport, not on the list itself. A press on a
+    // row gives the list the keyboard, as a click into any list does.
+    EventHook::install(suggest_list->viewport(), suggest_win, [this](QObject*, QEvent* ev) {
+        if (ev->type() != QEvent::MouseButtonPress && ev->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (static_cast<QMouseEvent*>(ev)->button() != Qt::LeftButton) return false;
+        if (ev->type() == QEvent::MouseButtonPress)
+            focus_list(suggest_win, suggest_list);
+        else
+            _on_suggestion_pick();  // the row that the first click selected
+        return false;
+    });
+}
+
 void FinanceApp::_show_suggestions_popup() {
     assert_ui_thread();
-    if (!suggest_win) {
-        // Owned by the main window; a tool window that is shown without activation
-        // keeps the keyboard in the Company field while the user types on.
-        suggest_win = new SuggestWindow(this);
-        suggest_win->setObjectName(QStringLiteral("suggest_win"));
-        suggest_win->setStyleSheet(suggest_stylesheet());
-
-        suggest_list = new SuggestList(suggest_win);
-        suggest_list->setObjectName(QStringLiteral("suggest_list"));
-        suggest_list->setAccessibleName(QStringLiteral("Company suggestions"));
-        suggest_list->setItemDelegate(new ActiveRowDelegate(suggest_list));
-        suggest_list->setSelectionMode(QAbstractItemView::SingleSelection);
-        suggest_list->setUniformItemSizes(true);
-        suggest_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        suggest_list->setMinimumSize(0, 0);  // one hit needs a 28 px pop-up
-
-        auto* layout = new QVBoxLayout(suggest_win);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        layout->addWidget(suggest_list);
-
-        EventHook::install(suggest_list, suggest_win, [this](QObject*, QEvent* ev) {
-            if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease) {
-                const int key = static_cast<QKeyEvent*>(ev)->key();
-                std::erase(_keys_down_in_list, key);
-                if (ev->type() == QEvent::KeyPress) _keys_down_in_list.push_back(key);
-            }
-            if (is_key_press(ev, Qt::Key_Up) || is_key_press(ev, Qt::Key_Down))
-                return _listbox_updown(static_cast<QKeyEvent*>(ev));
-            if (is_key_press(ev, Qt::Key_Return)) _on_suggestion_pick();
-            else if (is_key_press(ev, Qt::Key_Escape)) _hide_suggestions();
-            return false;
-        });
-        // Mouse events land on the viewport, not on the list itself. A press on a
-        // row gives the list the keyboard, as a click into any list does.
-        EventHook::install(suggest_list->viewport(), suggest_win, [this](QObject*, QEvent* ev) {
-            if (ev->type() != QEvent::MouseButtonPress && ev->type() != QEvent::MouseButtonDblClick)
-                return false;
-            if (static_cast<QMouseEvent*>(ev)->button() != Qt::LeftButton) return false;
-            if (ev->type() == QEvent::MouseButtonPress)
-                focus_list(suggest_win, suggest_list);
-            else
-                _on_suggestion_pick();  // the row that the first click selected
-            return false;
-        });
-    }
+    if (!suggest_win) _build_suggest_popup();
 
     suggest_list->clear();
     for (const auto& hit : search_results) suggest_list->addItem(lookup::suggestion_row_text(hit));
