@@ -383,9 +383,9 @@ FakeResponse timeseries_answer(const std::string& fixture_body, const FakeReques
     return FakeResponse::json(std::move(out));
 }
 
-void install_aapl_scenario(FakeYahoo& fake) {
+void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {
     fake.serve_fixture("/v1/finance/search", "market/search_apple.json");
-    fake.serve_fixture("/v8/finance/chart/AAPL", "market/chart_aapl_daily.json");
+    fake.serve_fixture("/v8/finance/chart/" + symbol, "market/chart_aapl_daily.json");
     // Session: the cookie host sets A3 (and answers 404, as the real one does), the
     // crumb endpoint hands out a crumb, quoteSummary insists on both.
     fake.serve("/", FakeResponse::text("", 404).with_cookie(
@@ -397,14 +397,14 @@ void install_aapl_scenario(FakeYahoo& fake) {
                 401);
         return FakeResponse::text("fakeCrumb01");
     });
-    fake.get("/v10/finance/quoteSummary/AAPL", [](const FakeRequest& r) {
+    fake.get("/v10/finance/quoteSummary/" + symbol, [](const FakeRequest& r) {
         if (r.param("crumb") != "fakeCrumb01")
             return FakeResponse::json(
                 R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Crumb"}}})",
                 401);
         return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
     });
-    fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL", [](const FakeRequest& r) {
+    fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol, [](const FakeRequest& r) {
         const bool quarterly = r.param("type").rfind("quarterly", 0) == 0;
         return timeseries_answer(FakeYahoo::fixture(quarterly ? "market/timeseries_aapl_quarterly.json"
                                                               : "market/timeseries_aapl_annual.json"),

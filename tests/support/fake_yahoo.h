@@ -124,8 +124,9 @@ FakeResponse timeseries_answer(const std::string& fixture_body, const FakeReques
 // Routes for the AAPL journey from the project's fixtures in tests/fixtures/market/:
 // search "apple" (own search and direct search share /v1/finance/search), the daily
 // chart of AAPL (any range), cookie + crumb + quoteSummary price, and the income,
-// balance-sheet and cash-flow time series, annual and quarterly.
-void install_aapl_scenario(FakeYahoo& fake);
+// balance-sheet and cash-flow time series, annual and quarterly. With another
+// `symbol`, that symbol's paths answer with AAPL's data.
+void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol = "AAPL");
 
 // The consent wall without a form, as met from the Netherlands in 2026: the cookie host
 // hands out nothing, and the quote page bounces between the consent host and itself,

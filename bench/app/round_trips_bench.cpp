@@ -1,0 +1,145 @@
+// What a user waits for on a long link: each action of the window, from the press to
+// the result on screen, through the real client, with a proxy that delays every byte
+// by 50 ms each way in front of the loopback fake of the service. Reported in round
+// trips (RTT = 100 ms) and in new connections, each one a TLS handshake.
+//
+// Actions: the first fetch after start (the window shown, its warm-up done), the same
+// fetch again, a fetch of another symbol, Load Financials right after a fetch (the
+// statement the Year list was filled from) and of a statement not yet received, and
+// the type-ahead search once the pause in typing is over.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "app/background.h"
+#include "app/finance_app.h"
+#include "bench/support/delay_proxy.h"
+#include "market/yahoo_client.h"
+#include "tests/support/fake_yahoo.h"
+#include "tests/support/recording_dialogs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kOneWay{50};
+
+// Lets the UI thread run until `done` holds; false after a minute.
+template <class Done>
+bool wait_until(Done done) {
+    const auto give_up = Clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (Clock::now() > give_up) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Background work (the Year-list refresh after a fetch) has ended and landed.
+void settle() {
+    wait_until([] { return background::in_flight().load() == 0; });
+    QCoreApplication::processEvents();
+}
+
+struct Measure {
+    double rtt = 0;
+    int connections = 0;
+};
+
+class Session {
+public:
+    Session() {
+        install_aapl_scenario(fake, "AAPL");
+        install_aapl_scenario(fake, "MSFT");
+        market::YahooSettings s = fake.settings();
+        s.connect_to = {"::127.0.0.1:" + std::to_string(proxy.port())};
+        client = std::make_shared<market::YahooClient>(s);
+        window = std::make_unique<FinanceApp>(client, std::make_unique<RecordingDialogs>(log));
+        window->show();
+        client->wait_warm_up();
+        settle();
+    }
+
+    template <class Start, class Done>
+    Measure time(Start start, Done done) {
+        const int connections = proxy.connections();
+        const auto t0 = Clock::now();
+        start();
+        if (!wait_until(done) || !log->boxes.empty()) ok = false;
+        const auto t1 = Clock::now();
+        Measure m{std::chrono::duration<double>(t1 - t0) / proxy.round_trip(),
+                  proxy.connections() - connections};
+        settle();
+        return m;
+    }
+
+    Measure fetch(const QString& ticker, const QString& period) {
+        return time(
+            [&] {
+                window->ticker_var.set(ticker);
+                window->period_var.set(period);
+                window->fetch_btn->click();
+            },
+            [&] { return window->fetch_btn->isEnabled(); });
+    }
+
+    Measure load_financials(const QString& report, const QString& freq) {
+        return time(
+            [&] {
+                window->report_var.set(report);
+                window->freq_var.set(freq);
+                window->load_fin_btn->click();
+            },
+            [&] { return window->load_fin_btn->isEnabled(); });
+    }
+
+    Measure search(const QString& text) {
+        window->_hide_suggestions();
+        return time([&] { window->_do_company_search(text); },
+                    [&] { return window->_suggest_visible(); });
+    }
+
+    FakeYahoo fake;
+    DelayProxy proxy{fake.port(), kOneWay};
+    std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
+    std::shared_ptr<market::YahooClient> client;
+    std::unique_ptr<FinanceApp> window;
+    bool ok = true;
+};
+
+void report(benchmark::State& state, const char* name, const Measure& m, double n) {
+    state.counters[std::string(name) + "_rtt"] += m.rtt / n;
+    state.counters[std::string(name) + "_tls"] += m.connections / n;
+}
+
+void RoundTripsPerAction(benchmark::State& state) {
+    for (auto _ : state) {
+        const double n = double(state.max_iterations);
+        Session s;
+        report(state, "first_fetch", s.fetch("AAPL", "1mo"), n);
+        report(state, "same_fetch", s.fetch("AAPL", "1mo"), n);
+        report(state, "other_symbol", s.fetch("MSFT", "1mo"), n);
+        report(state, "load_financials", s.load_financials("Income Statement", "Annual"), n);
+        report(state, "new_statement", s.load_financials("Balance Sheet", "Quarterly"), n);
+        report(state, "search", s.search(QStringLiteral("apple")), n);
+        if (!s.ok) state.SkipWithError("an action failed or never ended");
+    }
+}
+BENCHMARK(RoundTripsPerAction)->Iterations(3)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
