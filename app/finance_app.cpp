@@ -71,6 +71,14 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
 
 FinanceApp::~FinanceApp() = default;
 
+void FinanceApp::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Right after the window appears, while the user reads it and starts typing, the
+    // client opens its connections and sets up its session. Silent: no status, no
+    // busy state; it never delays the window and never holds the program open.
+    if (!std::exchange(warm_up_started_, true)) client().warm_up();
+}
+
 void FinanceApp::_build_ui() {
     auto* central = new QWidget(this);
     auto* root = new QVBoxLayout(central);

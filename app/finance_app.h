@@ -38,6 +38,7 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class QKeyEvent;
+class QShowEvent;
 
 // `ticker`, `name` and `currency` of the last successful fetch; empty exactly when
 // df_price is empty.
@@ -65,6 +66,12 @@ public:
                         std::unique_ptr<Dialogs> dialogs = make_modal_dialogs(),
                         QWidget* parent = nullptr);
     ~FinanceApp() override;
+
+protected:
+    // The first show starts the client's warm-up.
+    void showEvent(QShowEvent* event) override;
+
+public:
 
     // ---- button handlers (public so that tests and automation can press them) ----
     void on_fetch_prices();
@@ -210,5 +217,6 @@ public:
 
 private:
     std::shared_ptr<market::MarketData> client_;
+    bool warm_up_started_ = false;
     std::unique_ptr<Dialogs> dialogs_;
 };

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -21,9 +24,17 @@ namespace {
 class CurlEasy {
 public:
     CurlEasy();
+    // No handle yet.
+    explicit CurlEasy(std::nullptr_t) : h_(nullptr) {}
     ~CurlEasy();
     CurlEasy(CurlEasy&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    CurlEasy& operator=(CurlEasy&& other) = delete;
+    CurlEasy& operator=(CurlEasy&& other) noexcept {
+        if (this != &other) {
+            if (h_) curl_easy_cleanup(h_);
+            h_ = std::exchange(other.h_, nullptr);
+        }
+        return *this;
+    }
     CurlEasy(const CurlEasy&) = delete;
     CurlEasy& operator=(const CurlEasy&) = delete;
     CURL* get() const { return h_; }
@@ -47,10 +58,12 @@ private:
     curl_slist* l_ = nullptr;
 };
 
-// A CURLSH with its lock callbacks. Not movable: libcurl keeps a pointer to it.
+// A CURLSH with its lock callbacks: DNS answers and TLS sessions, so that a new
+// connection to a known host resumes its TLS session. Not movable: libcurl keeps a
+// pointer to it.
 class CurlShare {
 public:
-    explicit CurlShare(bool share_cookies);
+    CurlShare();
     ~CurlShare();
     CurlShare(const CurlShare&) = delete;
     CurlShare& operator=(const CurlShare&) = delete;
@@ -66,7 +79,6 @@ private:
 // Bodies larger than this are refused: no answer of the service comes near it, and
 // a misbehaving server must not fill the memory.
 constexpr std::size_t kMaxBody = 64u << 20;
-constexpr std::size_t kIdleHandles = 4;
 
 void global_init() {
     static std::once_flag once;
@@ -159,14 +171,13 @@ void CurlSlist::append(const std::string& line) {
     l_ = next;
 }
 
-CurlShare::CurlShare(bool share_cookies) : h_((global_init(), curl_share_init())) {
+CurlShare::CurlShare() : h_((global_init(), curl_share_init())) {
     if (!h_) throw MarketError(ErrorKind::Transport, "Could not start the HTTPS client (out of memory)");
     curl_share_setopt(h_, CURLSHOPT_USERDATA, this);
     curl_share_setopt(h_, CURLSHOPT_LOCKFUNC, &CurlShare::lock);
     curl_share_setopt(h_, CURLSHOPT_UNLOCKFUNC, &CurlShare::unlock);
     curl_share_setopt(h_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(h_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    if (share_cookies) curl_share_setopt(h_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
 CurlShare::~CurlShare() { curl_share_cleanup(h_); }
@@ -179,179 +190,275 @@ void CurlShare::unlock(CURL*, curl_lock_data data, void* self) {
     static_cast<CurlShare*>(self)->locks_[data].unlock();
 }
 
-struct Pool {
-    explicit Pool(bool cookies) : share(cookies), cookies(cookies) {}
-    CurlShare share;
-    bool cookies;
-    std::mutex mutex;
-    std::vector<CurlEasy> idle;
-};
+
 
 }  // namespace
 
 // --------------------------------------------------------------- transport
 
+namespace {
+
+// One transfer: the request, the handle running it, and what came back so far.
+struct Job {
+    HttpRequest request;
+    std::string what;
+    CurlEasy handle{nullptr};
+    CurlSlist headers;
+    Sink sink;
+    std::vector<std::string> set_cookies;  // of the last response's header block
+    char error[CURL_ERROR_SIZE] = {0};
+    std::promise<HttpResponse> done;
+};
+
+size_t read_header(char* data, size_t size, size_t count, void* user) {
+    auto* job = static_cast<Job*>(user);
+    const size_t n = size * count;
+    const std::string_view line(data, n);
+    // A new status line (after an interim 1xx answer) starts a new header block.
+    if (line.rfind("HTTP/", 0) == 0) job->set_cookies.clear();
+    constexpr std::string_view kSetCookie = "set-cookie:";
+    if (line.size() > kSetCookie.size()) {
+        std::string name(line.substr(0, kSetCookie.size()));
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == kSetCookie) {
+            std::string_view value = line.substr(kSetCookie.size());
+            while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+            job->set_cookies.emplace_back(value);
+        }
+    }
+    return n;
+}
+
+constexpr long kMaxConnections = 16;
+constexpr std::size_t kIdleHandles = 16;
+
+}  // namespace
+
 struct HttpTransport::Impl {
-    explicit Impl(const YahooSettings& s) : settings(s) {
+    explicit Impl(const YahooSettings& s) : settings(s), multi(curl_multi_init()) {
+        if (!multi) throw MarketError(ErrorKind::Transport, "Could not start the HTTPS client (out of memory)");
         for (const auto& entry : settings.connect_to) connect_to.append(entry);
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxConnections);
+        network = std::thread([this] { run(); });
     }
     ~Impl() {
-        // Easy handles must go before the shares they are attached to.
-        plain.idle.clear();
-        session.idle.clear();
+        shut_down();
+        idle.clear();  // easy handles go before the share they are attached to
+        curl_multi_cleanup(multi);
     }
 
-    CurlEasy borrow(Pool& pool);
-    void give_back(Pool& pool, CurlEasy handle);
+    void run();
+    void begin(std::unique_ptr<Job> job);
+    void finish(CURL* handle, CURLcode code);
+    void configure(Job& job);
+    void shut_down();
 
     const YahooSettings& settings;
+    CurlShare share;
+    CURLM* multi;
     CurlSlist connect_to;
-    Pool plain{false};
-    Pool session{true};
+    CookieJar jar;
     std::atomic<std::uint64_t> requests{0};
     std::atomic<std::uint64_t> connects{0};
+
+    std::mutex mutex;  // guards `incoming` and `stopping`
+    std::deque<std::unique_ptr<Job>> incoming;
+    bool stopping = false;
+    std::thread network;
+    std::once_flag shut_down_once;
+
+    // The network thread's own.
+    std::map<CURL*, std::unique_ptr<Job>> running;
+    std::vector<CurlEasy> idle;
 };
+
+void HttpTransport::Impl::configure(Job& job) {
+    CURL* h = job.handle.get();
+    const HttpRequest& request = job.request;
+    for (const auto& line : request.headers) job.headers.append(line);
+    if (request.suppress_accept) job.headers.append("Accept:");
+    if (request.session) {
+        const std::string cookies = jar.header_for(request.url);
+        if (!cookies.empty()) job.headers.append("Cookie: " + cookies);
+    }
+
+    set(h, CURLOPT_SHARE, share.get());
+    set(h, CURLOPT_URL, request.url.c_str());
+    set(h, CURLOPT_PROTOCOLS_STR, "https");
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    // A transfer ended while its host name is still being looked up does not wait
+    // for the lookup: closing the client never waits for the network.
+    set(h, CURLOPT_QUICK_EXIT, 1L);
+    set(h, CURLOPT_ERRORBUFFER, job.error);
+    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.ca_file.empty()) set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+    if (connect_to.get()) set(h, CURLOPT_CONNECT_TO, connect_to.get());
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    // libcurl reads 0 as "no limit": a time-out rounded down to nothing stays a limit.
+    const auto total = request.timeout.value_or(settings.total_timeout);
+    set(h, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(total.count())));
+    set(h, CURLOPT_FOLLOWLOCATION, 0L);
+    set(h, CURLOPT_TCP_KEEPALIVE, 1L);
+    // Where the server speaks HTTP/2, a transfer waits for a connection being opened
+    // rather than open a second one beside it.
+    set(h, CURLOPT_PIPEWAIT, 1L);
+    // The path is sent exactly as built; libcurl must not fold dot segments.
+    set(h, CURLOPT_PATH_AS_IS, 1L);
+    if (request.compressed) set(h, CURLOPT_ACCEPT_ENCODING, "");
+    if (!request.user_agent.empty()) set(h, CURLOPT_USERAGENT, request.user_agent.c_str());
+    if (job.headers.get()) set(h, CURLOPT_HTTPHEADER, job.headers.get());
+    if (request.session) {
+        set(h, CURLOPT_HEADERFUNCTION, &read_header);
+        set(h, CURLOPT_HEADERDATA, static_cast<void*>(&job));
+    }
+    if (request.method == HttpMethod::Post) {
+        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        set(h, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    } else if (request.method == HttpMethod::Head) {
+        set(h, CURLOPT_NOBODY, 1L);
+    }
+    if (request.connect_only) {
+        set(h, CURLOPT_CONNECT_ONLY, 1L);
+    } else {
+        set(h, CURLOPT_WRITEFUNCTION, &write_body);
+        set(h, CURLOPT_WRITEDATA, static_cast<void*>(&job.sink));
+    }
+}
+
+void HttpTransport::Impl::begin(std::unique_ptr<Job> job) {
+    try {
+        if (idle.empty()) {
+            job->handle = CurlEasy();
+        } else {
+            job->handle = std::move(idle.back());
+            idle.pop_back();
+            // The connections live in the multi handle; a handle only carries options.
+            curl_easy_reset(job->handle.get());
+        }
+        configure(*job);
+        if (curl_multi_add_handle(multi, job->handle.get()) != CURLM_OK)
+            throw MarketError(ErrorKind::Transport, "Could not start " + job->what);
+        CURL* h = job->handle.get();
+        running.emplace(h, std::move(job));
+    } catch (...) {
+        job->done.set_exception(std::current_exception());
+    }
+}
+
+void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
+    const auto it = running.find(handle);
+    if (it == running.end()) return;
+    std::unique_ptr<Job> job = std::move(it->second);
+    running.erase(it);
+    curl_multi_remove_handle(multi, handle);
+
+    ++requests;
+    long opened = 0;
+    curl_easy_getinfo(handle, CURLINFO_NUM_CONNECTS, &opened);
+    connects += static_cast<std::uint64_t>(opened);
+
+    if (code != CURLE_OK) {
+        const auto error =
+            job->sink.too_large
+                ? MarketError(ErrorKind::BadBody,
+                              fmt::format("Yahoo Finance sent an oversized answer for {}", job->what))
+                : transport_error(code, job->error, job->what, job->request.url);
+        job->done.set_exception(std::make_exception_ptr(error));
+        return;  // the handle may hold a broken transfer: it is not used again
+    }
+
+    HttpResponse response;
+    response.connects = opened;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    const char* location = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        response.location = location;
+    const char* type = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        response.content_type = type;
+    curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &response.seconds);
+    response.body = std::move(job->sink.body);
+    for (const std::string& line : job->set_cookies) jar.store(line, job->request.url);
+
+    // A connect-only handle keeps its connection, which no other transfer can use.
+    if (!job->request.connect_only && idle.size() < kIdleHandles) idle.push_back(std::move(job->handle));
+    job->done.set_value(std::move(response));
+}
+
+void HttpTransport::Impl::run() {
+    for (;;) {
+        std::deque<std::unique_ptr<Job>> fresh;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            fresh.swap(incoming);
+        }
+        for (auto& job : fresh) begin(std::move(job));
+        int still_running = 0;
+        curl_multi_perform(multi, &still_running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // Closing: whoever still waits learns it at once.
+    const auto closed = [](Job& job) {
+        job.done.set_exception(std::make_exception_ptr(MarketError(
+            ErrorKind::Transport, "The connection was closed before " + job.what + " ended")));
+    };
+    for (auto& [handle, job] : running) {
+        curl_multi_remove_handle(multi, handle);
+        closed(*job);
+    }
+    running.clear();
+    std::lock_guard lock(mutex);
+    for (auto& job : incoming) closed(*job);
+    incoming.clear();
+}
+
+void HttpTransport::Impl::shut_down() {
+    std::call_once(shut_down_once, [this] {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        network.join();
+    });
+}
 
 HttpTransport::HttpTransport(const YahooSettings& settings)
     : impl_(std::make_unique<Impl>(settings)) {}
 
 HttpTransport::~HttpTransport() = default;
 
-CurlEasy HttpTransport::Impl::borrow(Pool& pool) {
+std::future<HttpResponse> HttpTransport::start(HttpRequest request, std::string what) {
+    auto job = std::make_unique<Job>();
+    job->request = std::move(request);
+    job->what = std::move(what);
+    std::future<HttpResponse> answer = job->done.get_future();
     {
-        std::lock_guard lock(pool.mutex);
-        if (!pool.idle.empty()) {
-            CurlEasy h = std::move(pool.idle.back());
-            pool.idle.pop_back();
-            return h;
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->stopping) {
+            job->done.set_exception(std::make_exception_ptr(MarketError(
+                ErrorKind::Transport, "The connection was closed before " + job->what + " ended")));
+            return answer;
         }
+        impl_->incoming.push_back(std::move(job));
     }
-    CurlEasy h;
-    set(h.get(), CURLOPT_SHARE, pool.share.get());
-    return h;
+    curl_multi_wakeup(impl_->multi);
+    return answer;
 }
 
-void HttpTransport::Impl::give_back(Pool& pool, CurlEasy handle) {
-    // Session handles are not kept: libcurl 7.88's curl_easy_reset forgets, without
-    // freeing, the list that CURLOPT_COOKIEFILE builds, so a reused session handle
-    // would leak a little on every request. Session requests are few (cookie, crumb,
-    // company details); they still share DNS answers, TLS sessions and the cookies.
-    if (pool.cookies) return;
-    std::lock_guard lock(pool.mutex);
-    if (pool.idle.size() < kIdleHandles) pool.idle.push_back(std::move(handle));
+HttpResponse HttpTransport::perform(HttpRequest request, std::string what) {
+    return start(std::move(request), std::move(what)).get();
 }
 
-HttpResponse HttpTransport::perform(const HttpRequest& request, const std::string& what) {
-    Impl& d = *impl_;
-    Pool& pool = request.session ? d.session : d.plain;
-    CurlEasy handle = d.borrow(pool);
-    CURL* h = handle.get();
-    // Reset keeps the live connections, the share and the cookies; only options go.
-    curl_easy_reset(h);
+void HttpTransport::shut_down() { impl_->shut_down(); }
 
-    Sink sink;
-    char error[CURL_ERROR_SIZE] = {0};
-    CurlSlist headers;
-    for (const auto& line : request.headers) headers.append(line);
-    if (request.suppress_accept) headers.append("Accept:");
-
-    set(h, CURLOPT_URL, request.url.c_str());
-    set(h, CURLOPT_PROTOCOLS_STR, "https");
-    set(h, CURLOPT_NOSIGNAL, 1L);
-    set(h, CURLOPT_ERRORBUFFER, error);
-    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!d.settings.ca_file.empty()) set(h, CURLOPT_CAINFO, d.settings.ca_file.c_str());
-    if (d.connect_to.get()) set(h, CURLOPT_CONNECT_TO, d.connect_to.get());
-    set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(d.settings.connect_timeout.count()));
-    const auto total = request.timeout.value_or(d.settings.total_timeout);
-    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
-    set(h, CURLOPT_FOLLOWLOCATION, 0L);
-    set(h, CURLOPT_TCP_KEEPALIVE, 1L);
-    // The path is sent exactly as built; libcurl must not fold dot segments.
-    set(h, CURLOPT_PATH_AS_IS, 1L);
-    if (request.compressed) set(h, CURLOPT_ACCEPT_ENCODING, "");
-    if (!request.user_agent.empty()) set(h, CURLOPT_USERAGENT, request.user_agent.c_str());
-    if (headers.get()) set(h, CURLOPT_HTTPHEADER, headers.get());
-    // The cookie engine runs on the share's store, in memory only: "" reads no file,
-    // and no cookie jar is ever set, so nothing is written.
-    if (request.session) set(h, CURLOPT_COOKIEFILE, "");
-    if (request.method == HttpMethod::Post) {
-        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        set(h, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
-    }
-    if (request.connect_only) {
-        set(h, CURLOPT_CONNECT_ONLY, 1L);
-    } else {
-        set(h, CURLOPT_WRITEFUNCTION, &write_body);
-        set(h, CURLOPT_WRITEDATA, &sink);
-    }
-
-    const CURLcode code = curl_easy_perform(h);
-    ++d.requests;
-    long connects = 0;
-    curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects);
-    d.connects += static_cast<std::uint64_t>(connects);
-
-    if (code != CURLE_OK) {
-        // A handle whose transfer failed may hold a broken connection; drop it.
-        if (sink.too_large)
-            throw MarketError(ErrorKind::BadBody,
-                              fmt::format("Yahoo Finance sent an oversized answer for {}", what));
-        throw transport_error(code, error, what, request.url);
-    }
-
-    HttpResponse response;
-    response.connects = connects;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    const char* location = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
-        response.location = location;
-    const char* type = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-        response.content_type = type;
-    curl_easy_getinfo(h, CURLINFO_TOTAL_TIME, &response.seconds);
-    response.body = std::move(sink.body);
-
-    if (request.connect_only) {
-        // A connect-only handle keeps a connection no other transfer can use.
-        return response;
-    }
-    d.give_back(pool, std::move(handle));
-    return response;
-}
-
-void HttpTransport::clear_cookies() {
-    CurlEasy handle = impl_->borrow(impl_->session);
-    curl_easy_setopt(handle.get(), CURLOPT_COOKIELIST, "ALL");
-    impl_->give_back(impl_->session, std::move(handle));
-}
-
-std::vector<std::string> HttpTransport::cookie_names() {
-    std::vector<std::string> names;
-    CurlEasy handle = impl_->borrow(impl_->session);
-    curl_easy_setopt(handle.get(), CURLOPT_COOKIEFILE, "");
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(handle.get(), CURLINFO_COOKIELIST, &list) == CURLE_OK) {
-        // Netscape format: domain, tailmatch, path, secure, expires, name, value.
-        for (auto* item = list; item; item = item->next) {
-            std::string line = item->data;
-            std::size_t field = 0, start = 0;
-            for (std::size_t i = 0; i <= line.size(); ++i) {
-                if (i == line.size() || line[i] == '\t') {
-                    if (field == 5) names.push_back(line.substr(start, i - start));
-                    ++field;
-                    start = i + 1;
-                }
-            }
-        }
-        curl_slist_free_all(list);
-    }
-    impl_->give_back(impl_->session, std::move(handle));
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
+CookieJar& HttpTransport::cookies() { return impl_->jar; }
 
 TransportStats HttpTransport::stats() const {
     return {impl_->requests.load(), impl_->connects.load()};

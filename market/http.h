@@ -1,21 +1,24 @@
 #pragma once
-// HTTPS transport over libcurl, which stays inside http.cpp: a small pool of idle
-// easy handles (each keeps its own live connections, which libcurl forbids sharing
-// between threads), and a share object that lets all handles reuse DNS answers and
-// TLS sessions. Handles of the session pool also share one in-memory cookie store;
-// the plain pool never sends a cookie.
+// HTTPS transport over libcurl, which stays inside http.cpp. One network thread runs
+// every transfer of the client in one multi handle, so all of them draw on one pool
+// of connections (and, over HTTP/2, share a connection per host): no request pays a
+// new TLS handshake where an earlier one left a connection open. Transfers run at
+// the same time; callers on any thread wait for their own. Cookies are the client's
+// own (CookieJar), sent and kept for session requests only.
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "market/cookie_jar.h"
 #include "market/yahoo_client.h"
 
 namespace market {
 
-enum class HttpMethod { Get, Post };
+enum class HttpMethod { Get, Post, Head };
 
 struct HttpRequest {
     std::string url;
@@ -23,7 +26,7 @@ struct HttpRequest {
     std::string body;  // POST body, sent as given
     std::vector<std::string> headers;
     std::string user_agent;         // empty: none
-    bool session = false;           // send and collect cookies
+    bool session = false;           // send and keep cookies
     bool compressed = true;         // ask for gzip/deflate/br
     bool suppress_accept = false;   // drop libcurl's default "Accept: */*"
     std::optional<std::chrono::milliseconds> timeout;  // instead of the settings' total
@@ -46,18 +49,22 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    // Any HTTP status is an answer; only transport failures throw (MarketError).
-    HttpResponse perform(const HttpRequest& request, const std::string& what);
+    // Starts a transfer; the future holds its answer (any HTTP status is one) or the
+    // MarketError of a transport failure.
+    std::future<HttpResponse> start(HttpRequest request, std::string what);
+    // Starts a transfer and waits for it.
+    HttpResponse perform(HttpRequest request, std::string what);
 
-    // Forgets every cookie of the session store.
-    void clear_cookies();
-    // Names of the cookies now held, for the doctor.
-    std::vector<std::string> cookie_names();
+    // Ends every transfer at once, failing those still running; later ones fail too.
+    // The client's destructor uses it so that nothing waits for the network.
+    void shut_down();
 
+    CookieJar& cookies();
     TransportStats stats() const;
 
-private:
     struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
+#include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -73,6 +78,13 @@ void expect_ok(const HttpResponse& r, const std::string& what) {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Symbols are one symbol in any letter case.
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -182,6 +194,29 @@ struct YahooClient::Impl {
 
     std::mutex session_mutex;  // held while a session is being set up
     std::string crumb;         // empty until fetched
+    // When the cookies the crumb came with expire, where they say so: the crumb is
+    // renewed then, before the service would refuse it.
+    std::optional<CookieJar::Clock::time_point> crumb_until;
+
+    // Statements just received, for the Year list and a load of the same statement.
+    struct Received {
+        StatementTable table;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::mutex statements_mutex;
+    std::map<std::tuple<std::string, StatementKind, Frequency>, Received> statements;
+
+    std::mutex warm_mutex;
+    std::thread warm;
+    std::promise<void> warm_done;
+    std::shared_future<void> warmed = warm_done.get_future().share();
+
+    ~Impl() {
+        // Nothing waits for the network: transfers still running fail at once, so the
+        // warm-up ends too.
+        http.shut_down();
+        if (warm.joinable()) warm.join();
+    }
 
     HttpRequest api(std::string url) const {
         HttpRequest r;
@@ -247,10 +282,12 @@ struct YahooClient::Impl {
         }
     }
 
+    std::string crumb_url() const { return settings.crumb_host + "/v1/test/getcrumb"; }
+
     // One answer of the crumb endpoint; throws when it is no crumb.
     std::string fetch_crumb() {
         HttpRequest request;
-        request.url = settings.crumb_host + "/v1/test/getcrumb";
+        request.url = crumb_url();
         request.session = true;
         request.user_agent = settings.user_agent;
         request.headers = {"Accept: */*", "Accept-Language: en-US,en;q=0.9",
@@ -297,9 +334,16 @@ struct YahooClient::Impl {
         }
     }
 
+    // Called under session_mutex.
+    void take_crumb(std::string fresh) {
+        crumb = std::move(fresh);
+        crumb_until = http.cookies().first_expiry_for(crumb_url());
+    }
+
     std::string current_crumb() {
         std::lock_guard lock(session_mutex);
-        if (crumb.empty()) crumb = new_session();
+        if (!crumb.empty() && crumb_until && CookieJar::Clock::now() >= *crumb_until) crumb.clear();
+        if (crumb.empty()) take_crumb(new_session());
         return crumb;
     }
 
@@ -309,8 +353,8 @@ struct YahooClient::Impl {
         std::lock_guard lock(session_mutex);
         if (!crumb.empty() && crumb != used) return crumb;
         crumb.clear();
-        http.clear_cookies();
-        crumb = new_session();
+        http.cookies().clear();
+        take_crumb(new_session());
         return crumb;
     }
 
@@ -333,7 +377,104 @@ struct YahooClient::Impl {
         expect_ok(r, what);
         return read_chart(r.body, interval);
     }
+
+    // The history, with the meta data of the answer that delivered it.
+    ChartAnswer history(const std::string& symbol, const std::string& period,
+                        const std::string& interval) {
+        if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
+        const bool long_bars = !is_intraday(interval);
+        const std::string common = "&interval=" + percent_encode(interval, true) +
+                                   "&includePrePost=false&events=div%7Csplit";
+        auto by_span = [&] {
+            const std::int64_t now = now_seconds();
+            return fmt::format("period1={}&period2={}", range_start(period, now), now) + common;
+        };
+        // "max" by range comes back coarsened (monthly or quarterly bars for a daily
+        // request); an explicit span does not.
+        const bool span_first = period == "max" && long_bars;
+        ChartAnswer answer = chart(
+            symbol, span_first ? by_span() : "range=" + percent_encode(period, true) + common, interval);
+        if (!span_first && long_bars && !answer.granularity.empty() &&
+            !same_interval(answer.granularity, interval)) {
+            answer = chart(symbol, by_span(), interval);
+        }
+        return answer;
+    }
+
+    // The price module of the quote summary. It needs the crumb, so it goes to the
+    // crumb's host, whose connection the session keeps warm.
+    std::map<std::string, std::string> quote_summary(const std::string& symbol) {
+        const std::string what = "the company details of " + symbol;
+        HttpResponse r = get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
+                                            path_segment(symbol) + "?modules=price&formatted=false",
+                                        what);
+        expect_ok(r, what);
+        return read_quote_summary_price(r.body);
+    }
+
+    std::optional<StatementTable> received(const std::string& symbol, StatementKind kind,
+                                           Frequency frequency) {
+        std::lock_guard lock(statements_mutex);
+        const auto it = statements.find({upper(symbol), kind, frequency});
+        if (it == statements.end()) return std::nullopt;
+        if (std::chrono::steady_clock::now() - it->second.at >= settings.statement_reuse) return std::nullopt;
+        return it->second.table;
+    }
+
+    void keep(const std::string& symbol, StatementKind kind, Frequency frequency,
+              const StatementTable& table) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(statements_mutex);
+        std::erase_if(statements, [&](const auto& entry) {
+            return now - entry.second.at >= settings.statement_reuse;
+        });
+        statements[{upper(symbol), kind, frequency}] = {table, now};
+    }
+
+    void warm_up();
 };
+
+// The company details where the quote summary lacks them (or failed): the chart's
+// meta data carry the same fields without a session.
+void fill_from_chart_meta(std::map<std::string, std::string>& info,
+                          const std::map<std::string, std::string>& meta) {
+    for (const char* key : {"longName", "shortName", "currency", "exchangeName",
+                            "fullExchangeName", "instrumentType", "exchangeTimezoneName"}) {
+        if (auto it = meta.find(key); it != meta.end() && !it->second.empty())
+            info.emplace(key, it->second);
+    }
+}
+
+void YahooClient::Impl::warm_up() {
+    // The connections the next actions take: one to the crumb's host, for the company
+    // details, and enough to the API host for the chunks of a statement to go out side
+    // by side (over HTTP/2 they share one). HEAD asks the least of the service.
+    std::size_t chunks = 1;
+    for (StatementKind kind : {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow})
+        chunks = std::max(chunks, (statement_keys(kind).size() + kKeysPerRequest - 1) / kKeysPerRequest);
+    std::vector<std::future<HttpResponse>> opened;
+    const auto open = [&](const std::string& host) {
+        HttpRequest r = api(host + "/");
+        r.method = HttpMethod::Head;
+        opened.push_back(http.start(std::move(r), "opening a connection to " + url_authority(host)));
+    };
+    open(settings.crumb_host);
+    for (std::size_t i = 0; i < chunks; ++i) open(settings.api_host);
+    try {
+        current_crumb();
+    } catch (const std::exception&) {
+        // Silent: the first request that needs the crumb sets the session up again and
+        // reports what fails then.
+    }
+    for (auto& answer : opened) {
+        try {
+            answer.get();
+        } catch (const std::exception&) {
+            // A connection not opened now is opened by the request that needs it.
+        }
+    }
+    warm_done.set_value();
+}
 
 // ------------------------------------------------------------- operations
 
@@ -341,6 +482,20 @@ YahooClient::YahooClient(YahooSettings settings)
     : impl_(std::make_unique<Impl>(std::move(settings))) {}
 
 YahooClient::~YahooClient() = default;
+
+void YahooClient::warm_up() {
+    std::lock_guard lock(impl_->warm_mutex);
+    if (impl_->warm.joinable()) return;  // once per client
+    impl_->warm = std::thread([impl = impl_.get()] { impl->warm_up(); });
+}
+
+void YahooClient::wait_warm_up() {
+    {
+        std::lock_guard lock(impl_->warm_mutex);
+        if (!impl_->warm.joinable()) return;
+    }
+    impl_->warmed.wait();
+}
 
 const YahooSettings& YahooClient::settings() const { return impl_->settings; }
 TransportStats YahooClient::stats() const { return impl_->http.stats(); }
@@ -377,66 +532,60 @@ std::vector<SearchResult> YahooClient::direct_search(const std::string& query, i
 
 PriceTable YahooClient::history(const std::string& symbol, const std::string& period,
                                 const std::string& interval) {
-    if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
-    const bool long_bars = !is_intraday(interval);
-    const std::string common = "&interval=" + percent_encode(interval, true) +
-                               "&includePrePost=false&events=div%7Csplit";
-    auto by_span = [&] {
-        const std::int64_t now = now_seconds();
-        return fmt::format("period1={}&period2={}", range_start(period, now), now) + common;
-    };
-
-    // "max" by range comes back coarsened (monthly or quarterly bars for a daily
-    // request); an explicit span does not.
-    const bool span_first = period == "max" && long_bars;
-    ChartAnswer answer = impl_->chart(
-        symbol, span_first ? by_span() : "range=" + percent_encode(period, true) + common, interval);
-    if (!span_first && long_bars && !answer.granularity.empty() &&
-        !same_interval(answer.granularity, interval)) {
-        answer = impl_->chart(symbol, by_span(), interval);
-    }
-    return std::move(answer.table);
+    return impl_->history(symbol, period, interval).table;
 }
 
 std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
     if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
     std::map<std::string, std::string> result;
     try {
-        const std::string what = "the company details of " + symbol;
-        HttpResponse r = impl_->get_with_crumb(impl_->settings.api_host + "/v10/finance/quoteSummary/" +
-                                                   path_segment(symbol) +
-                                                   "?modules=price&formatted=false",
-                                               what);
-        expect_ok(r, what);
-        result = read_quote_summary_price(r.body);
+        result = impl_->quote_summary(symbol);
         if (result.count("longName") && result.count("currency")) return result;
     } catch (const MarketError&) {
-        // The chart's meta data below carry the same two fields without a session.
+        // The chart's meta data below carry the same fields without a session.
     }
     try {
-        ChartAnswer chart = impl_->chart(symbol, "range=1d&interval=1d", "1d");
-        for (const char* key : {"longName", "shortName", "currency", "exchangeName",
-                                "fullExchangeName", "instrumentType", "exchangeTimezoneName"}) {
-            if (auto it = chart.meta.find(key); it != chart.meta.end() && !it->second.empty())
-                result.emplace(key, it->second);
-        }
+        fill_from_chart_meta(result, impl_->chart(symbol, "range=1d&interval=1d", "1d").meta);
     } catch (const MarketError&) {
         if (result.empty()) throw;
     }
     return result;
 }
 
+HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const std::string& period,
+                                             const std::string& interval) {
+    if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
+    // The details go out with the history, not after it: one round trip for both.
+    auto details = std::async(std::launch::async, [this, symbol] { return impl_->quote_summary(symbol); });
+    ChartAnswer answer = impl_->history(symbol, period, interval);
+    HistoryAndInfo out;
+    try {
+        out.info = details.get();
+    } catch (const MarketError&) {
+        // The history just received names the company too; it stands in below.
+    }
+    if (!out.info.count("longName") || !out.info.count("currency"))
+        fill_from_chart_meta(out.info, answer.meta);
+    out.history = std::move(answer.table);
+    return out;
+}
+
 StatementTable YahooClient::statement(const std::string& symbol, StatementKind kind,
                                       Frequency frequency) {
     if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
+    // The Year list and a load of the same statement share one answer while it is
+    // fresh (the service itself caches these answers for a minute).
+    if (auto table = impl_->received(symbol, kind, frequency)) return std::move(*table);
+
     const std::string prefix = frequency == Frequency::Annual ? "annual" : "quarterly";
     const auto& keys = statement_keys(kind);
     const std::string what = fmt::format("the {} {} of {}", prefix, statement_label(kind), symbol);
     const std::string symbol_segment = path_segment(symbol);
     const std::int64_t now = now_seconds();
 
-    SeriesValues values;
-    // Long URLs are dropped silently on some networks; ask in chunks.
+    // Long URLs are dropped silently on some networks, so the keys are asked for in
+    // chunks; the chunks go out at the same time.
+    std::vector<std::future<HttpResponse>> chunks;
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest) {
         std::string types;
         for (std::size_t i = first; i < std::min(keys.size(), first + kKeysPerRequest); ++i) {
@@ -448,11 +597,18 @@ StatementTable YahooClient::statement(const std::string& symbol, StatementKind k
             "&period2={}",
             impl_->settings.api_host, symbol_segment, percent_encode(symbol, true), types,
             kStatementsSince, now);
-        HttpResponse r = impl_->http.perform(impl_->api(url), what);
+        chunks.push_back(impl_->http.start(impl_->api(url), what));
+    }
+    // In key order: the first chunk that failed is the one the message tells of.
+    SeriesValues values;
+    for (auto& chunk : chunks) {
+        const HttpResponse r = chunk.get();
         expect_ok(r, what);
         read_timeseries(r.body, prefix, values);
     }
-    return build_statement(kind, values);
+    StatementTable table = build_statement(kind, values);
+    impl_->keep(symbol, kind, frequency, table);
+    return table;
 }
 
 // ---------------------------------------------------------------- doctor
@@ -498,9 +654,9 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
                            answer.seconds * 1000);
     });
     run("cookie", [&]() -> std::string {
-        impl_->http.clear_cookies();
+        impl_->http.cookies().clear();
         impl_->visit(s.cookie_host + "/");
-        auto names = impl_->http.cookie_names();
+        auto names = impl_->http.cookies().names();
         if (names.empty())
             throw MarketError(ErrorKind::Session, "the cookie host " + s.cookie_host + " set no cookie");
         return "cookies: " + fmt::format("{}", fmt::join(names, ", "));
@@ -508,11 +664,11 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
     run("consent", [&]() -> std::string {
         const int hops = impl_->visit(s.finance_host + "/quote/" + path_segment(symbol));
         return fmt::format("quote page reached after {} redirect(s); cookies: {}", hops,
-                           fmt::join(impl_->http.cookie_names(), ", "));
+                           fmt::join(impl_->http.cookies().names(), ", "));
     });
     run("crumb", [&]() -> std::string {
         std::lock_guard lock(impl_->session_mutex);
-        impl_->crumb = impl_->fetch_crumb();
+        impl_->take_crumb(impl_->fetch_crumb());
         return "crumb of " + std::to_string(impl_->crumb.size()) + " characters";
     });
     run("chart", [&]() -> std::string {

@@ -281,20 +281,20 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
     return attempt(
         [&] {
             const std::string symbol = ticker.toStdString();
-            market::PriceTable df =
-                client.history(symbol, period.toStdString(), interval.toStdString());
+            // The client delivers both or fails: a history without the details it
+            // could not stand in for fails the whole fetch, so the window shows a name
+            // and a currency only for data it has in full.
+            market::HistoryAndInfo got =
+                client.history_and_info(symbol, period.toStdString(), interval.toStdString());
+            market::PriceTable& df = got.history;
             if (df.empty())
                 throw std::runtime_error(
                     "No price data returned. Try a longer period or a higher interval.");
             check_shape(df, symbol);
             const double last_close = df.close->back();
-
-            // The history has arrived, but a failure here still fails the whole fetch:
-            // the window shows a name and a currency only for data it has in full.
-            const auto info = client.info(symbol);
-            QString name = value_of(info, "longName");
+            QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
-            return PriceFetch{ticker, name, value_of(info, "currency"), last_close, std::move(df)};
+            return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker));
 }

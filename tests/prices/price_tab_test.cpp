@@ -332,7 +332,9 @@ struct FailureCase {
     const char* name;
     std::function<void(FakeMarket&)> script;
     QString message;       // exact text of the error box
-    bool info_asked;       // whether the descriptive information was requested
+    // Whether the descriptive information was requested: it goes out with any history
+    // that has bars (the client may ask for both at once), never for an empty one.
+    bool info_asked;
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -382,10 +384,10 @@ const FailureCase kFailures[] = {
              return t;
          };
      },
-     "The price history of XYZ has no Close column.", false},
+     "The price history of XYZ has no Close column.", true},
     {"ragged_columns",
      [](FakeMarket& m) { m.on_history = [](auto&, auto&, auto&) { return ragged_table(); }; },
-     "The price history of XYZ is malformed: its High column has 2 values for 3 bars.", false},
+     "The price history of XYZ is malformed: its High column has 2 values for 3 bars.", true},
     {"info_fails_after_history",
      [](FakeMarket& m) {
          m.on_history = [](auto&, auto&, auto&) { return daily_prices(3); };

@@ -12,6 +12,12 @@
 
 namespace market {
 
+// A price history with the descriptive information of its symbol.
+struct HistoryAndInfo {
+    PriceTable history;
+    std::map<std::string, std::string> info;
+};
+
 class MarketData {
 public:
     virtual ~MarketData() = default;
@@ -36,6 +42,21 @@ public:
     // One of the six statements. No data (ETFs, indices) is an empty table.
     virtual StatementTable statement(const std::string& symbol, StatementKind kind,
                                      Frequency frequency) = 0;
+
+    // The history and the descriptive information at once. This default asks for one
+    // after the other, and for the information only when the history has bars; a
+    // failure of either throws. A client may ask for both at the same time and let
+    // the history's own meta data stand in for information that failed.
+    virtual HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
+                                            const std::string& interval) {
+        HistoryAndInfo out{history(symbol, period, interval), {}};
+        if (!out.history.empty()) out.info = info(symbol);
+        return out;
+    }
+
+    // Prepares, in the background, whatever makes the next requests quick; returns at
+    // once and reports nothing.
+    virtual void warm_up() {}
 };
 
 // The client that talks to the real Yahoo Finance hosts.

@@ -19,7 +19,8 @@ namespace market {
 struct YahooSettings {
     // Chart, search, quote summary and fundamentals time series.
     std::string api_host = "https://query2.finance.yahoo.com";
-    // The crumb endpoint (/v1/test/getcrumb).
+    // The crumb endpoint (/v1/test/getcrumb) and the quote summary, which needs the
+    // crumb: one connection, kept warm by the session, serves both.
     std::string crumb_host = "https://query1.finance.yahoo.com";
     // The cookie-only endpoint that hands out the session cookie.
     std::string cookie_host = "https://fc.yahoo.com";
@@ -48,6 +49,9 @@ struct YahooSettings {
         "Chrome/131.0.0.0 Safari/537.36";
     // Upper bound on redirects followed while collecting the session cookie.
     int max_redirects = 12;
+    // How long a statement just received answers again for the same symbol, statement
+    // and frequency (the service caches these answers for as long).
+    std::chrono::milliseconds statement_reuse = std::chrono::seconds(60);
 };
 
 // Counters of the transport, for diagnostics and the connection-reuse benchmark.
@@ -80,6 +84,16 @@ public:
     std::map<std::string, std::string> info(const std::string& symbol) override;
     StatementTable statement(const std::string& symbol, StatementKind kind,
                              Frequency frequency) override;
+    HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
+                                    const std::string& interval) override;
+
+    // Opens, in the background, the connections the next actions take and sets up
+    // the session (cookie and crumb); returns at once. Silent: whatever fails is done
+    // again by the request that needs it. Once per client; the client's destruction
+    // ends it without waiting for the network.
+    void warm_up() override;
+    // Waits until the warm-up has ended (at once when there is none).
+    void wait_warm_up();
 
     // The crumb of the current session, fetched (with its cookie) on first need.
     std::string crumb();
