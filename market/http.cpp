@@ -207,7 +207,11 @@ struct Job {
     Sink sink;
     std::vector<std::string> set_cookies;  // of the last response's header block
     char error[CURL_ERROR_SIZE] = {0};
-    std::promise<HttpResponse> done;
+    std::promise<PendingResponse::Outcome> done;
+
+    void fail(const MarketError& e) {
+        done.set_value({{}, PendingResponse::Failure{e.kind(), e.what(), e.http_status(), e.transport_code()}});
+    }
 };
 
 size_t read_header(char* data, size_t size, size_t count, void* user) {
@@ -342,8 +346,10 @@ void HttpTransport::Impl::begin(std::unique_ptr<Job> job) {
             throw MarketError(ErrorKind::Transport, "Could not start " + job->what);
         CURL* h = job->handle.get();
         running.emplace(h, std::move(job));
-    } catch (...) {
-        job->done.set_exception(std::current_exception());
+    } catch (const MarketError& e) {
+        job->fail(e);
+    } catch (const std::exception& e) {
+        job->fail(MarketError(ErrorKind::Transport, "Could not start " + job->what + ": " + e.what()));
     }
 }
 
@@ -365,7 +371,7 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
                 ? MarketError(ErrorKind::BadBody,
                               fmt::format("Yahoo Finance sent an oversized answer for {}", job->what))
                 : transport_error(code, job->error, job->what, job->request.url);
-        job->done.set_exception(std::make_exception_ptr(error));
+        job->fail(error);
         return;  // the handle may hold a broken transfer: it is not used again
     }
 
@@ -384,7 +390,7 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
 
     // A connect-only handle keeps its connection, which no other transfer can use.
     if (!job->request.connect_only && idle.size() < kIdleHandles) idle.push_back(std::move(job->handle));
-    job->done.set_value(std::move(response));
+    job->done.set_value({std::move(response), std::nullopt});
 }
 
 void HttpTransport::Impl::run() {
@@ -405,8 +411,8 @@ void HttpTransport::Impl::run() {
     }
     // Closing: whoever still waits learns it at once.
     const auto closed = [](Job& job) {
-        job.done.set_exception(std::make_exception_ptr(MarketError(
-            ErrorKind::Transport, "The connection was closed before " + job.what + " ended")));
+        job.fail(MarketError(ErrorKind::Transport,
+                             "The connection was closed before " + job.what + " ended"));
     };
     for (auto& [handle, job] : running) {
         curl_multi_remove_handle(multi, handle);
@@ -434,16 +440,25 @@ HttpTransport::HttpTransport(const YahooSettings& settings)
 
 HttpTransport::~HttpTransport() = default;
 
-std::future<HttpResponse> HttpTransport::start(HttpRequest request, std::string what) {
+HttpResponse PendingResponse::get() {
+    Outcome outcome = outcome_.get();
+    if (outcome.failure) {
+        const Failure& f = *outcome.failure;
+        throw MarketError(f.kind, f.message, f.http_status, f.transport_code);
+    }
+    return std::move(outcome.response);
+}
+
+PendingResponse HttpTransport::start(HttpRequest request, std::string what) {
     auto job = std::make_unique<Job>();
     job->request = std::move(request);
     job->what = std::move(what);
-    std::future<HttpResponse> answer = job->done.get_future();
+    PendingResponse answer(job->done.get_future());
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) {
-            job->done.set_exception(std::make_exception_ptr(MarketError(
-                ErrorKind::Transport, "The connection was closed before " + job->what + " ended")));
+            job->fail(MarketError(ErrorKind::Transport,
+                                  "The connection was closed before " + job->what + " ended"));
             return answer;
         }
         impl_->incoming.push_back(std::move(job));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "market/cookie_jar.h"
+#include "market/errors.h"
 #include "market/yahoo_client.h"
 
 namespace market {
@@ -42,6 +43,29 @@ struct HttpResponse {
     double seconds = 0;        // total time
 };
 
+// A transfer under way. The waiting thread gets the answer, or a MarketError made
+// there from the failure's plain description: no exception object is shared between
+// the network thread and the caller.
+class PendingResponse {
+public:
+    struct Failure {
+        ErrorKind kind;
+        std::string message;
+        int http_status = 0;
+        int transport_code = 0;
+    };
+    struct Outcome {
+        HttpResponse response;
+        std::optional<Failure> failure;
+    };
+    explicit PendingResponse(std::future<Outcome> outcome) : outcome_(std::move(outcome)) {}
+    // Waits; throws the transfer's MarketError when it failed.
+    HttpResponse get();
+
+private:
+    std::future<Outcome> outcome_;
+};
+
 class HttpTransport {
 public:
     explicit HttpTransport(const YahooSettings& settings);
@@ -49,9 +73,9 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    // Starts a transfer; the future holds its answer (any HTTP status is one) or the
-    // MarketError of a transport failure.
-    std::future<HttpResponse> start(HttpRequest request, std::string what);
+    // Starts a transfer: its answer (any HTTP status is one), or the MarketError of a
+    // transport failure.
+    PendingResponse start(HttpRequest request, std::string what);
     // Starts a transfer and waits for it.
     HttpResponse perform(HttpRequest request, std::string what);
 

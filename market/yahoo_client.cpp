@@ -452,7 +452,7 @@ void YahooClient::Impl::warm_up() {
     std::size_t chunks = 1;
     for (StatementKind kind : {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow})
         chunks = std::max(chunks, (statement_keys(kind).size() + kKeysPerRequest - 1) / kKeysPerRequest);
-    std::vector<std::future<HttpResponse>> opened;
+    std::vector<PendingResponse> opened;
     const auto open = [&](const std::string& host) {
         HttpRequest r = api(host + "/");
         r.method = HttpMethod::Head;
@@ -487,6 +487,10 @@ void YahooClient::warm_up() {
     std::lock_guard lock(impl_->warm_mutex);
     if (impl_->warm.joinable()) return;  // once per client
     impl_->warm = std::thread([impl = impl_.get()] { impl->warm_up(); });
+}
+
+bool YahooClient::warmed_up() const {
+    return impl_->warmed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void YahooClient::wait_warm_up() {
@@ -556,14 +560,18 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const st
                                              const std::string& interval) {
     if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
     // The details go out with the history, not after it: one round trip for both.
-    auto details = std::async(std::launch::async, [this, symbol] { return impl_->quote_summary(symbol); });
+    // Their failure stays on their thread: the history just received names the
+    // company too, and stands in below.
+    auto details = std::async(std::launch::async, [this, symbol] {
+        try {
+            return impl_->quote_summary(symbol);
+        } catch (const MarketError&) {
+            return std::map<std::string, std::string>{};
+        }
+    });
     ChartAnswer answer = impl_->history(symbol, period, interval);
     HistoryAndInfo out;
-    try {
-        out.info = details.get();
-    } catch (const MarketError&) {
-        // The history just received names the company too; it stands in below.
-    }
+    out.info = details.get();
     if (!out.info.count("longName") || !out.info.count("currency"))
         fill_from_chart_meta(out.info, answer.meta);
     out.history = std::move(answer.table);
@@ -585,7 +593,7 @@ StatementTable YahooClient::statement(const std::string& symbol, StatementKind k
 
     // Long URLs are dropped silently on some networks, so the keys are asked for in
     // chunks; the chunks go out at the same time.
-    std::vector<std::future<HttpResponse>> chunks;
+    std::vector<PendingResponse> chunks;
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest) {
         std::string types;
         for (std::size_t i = first; i < std::min(keys.size(), first + kKeysPerRequest); ++i) {

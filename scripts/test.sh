@@ -15,7 +15,7 @@ ctest --preset default -j"$jobs"
 
 # ThreadSanitizer over the suites that start background work. Qt and the other
 # system libraries are not instrumented, so this covers our threads only.
-threaded=(app_shell_test e2e_stress_test e2e_journey_test market_client_test
+threaded=(app_shell_test e2e_stress_test e2e_journey_test market_client_test price_fetch_yahoo_test
           price_tab_test financials_tab_test lookup_popup_test)
 cmake --preset tsan
 cmake --build --preset tsan -j"$jobs" --target "${threaded[@]}"

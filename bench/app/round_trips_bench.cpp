@@ -60,9 +60,9 @@ public:
         s.connect_to = {"::127.0.0.1:" + std::to_string(proxy.port())};
         client = std::make_shared<market::YahooClient>(s);
         window = std::make_unique<FinanceApp>(client, std::make_unique<RecordingDialogs>(log));
-        window->show();
-        client->wait_warm_up();
-        settle();
+        warm_up = time([&] { window->show(); }, [&] {
+            return client->warmed_up();
+        });
     }
 
     template <class Start, class Done>
@@ -110,6 +110,7 @@ public:
     std::shared_ptr<market::YahooClient> client;
     std::unique_ptr<FinanceApp> window;
     bool ok = true;
+    Measure warm_up;  // from the window shown to the client's warm-up ended
 };
 
 void report(benchmark::State& state, const char* name, const Measure& m, double n) {
@@ -121,6 +122,7 @@ void RoundTripsPerAction(benchmark::State& state) {
     for (auto _ : state) {
         const double n = double(state.max_iterations);
         Session s;
+        report(state, "warm_up", s.warm_up, n);
         report(state, "first_fetch", s.fetch("AAPL", "1mo"), n);
         report(state, "same_fetch", s.fetch("AAPL", "1mo"), n);
         report(state, "other_symbol", s.fetch("MSFT", "1mo"), n);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "market/errors.h"
+#include "market/readers.h"
 #include "market/yahoo_client.h"
 #include "tests/support/fake_yahoo.h"
 
@@ -403,4 +407,192 @@ TEST_F(ClientTest, RedirectsOffTheServiceAreNotFollowed) {
     // The cookie host's detour is dropped; the quote page then gives the session.
     EXPECT_EQ(client->crumb(), "fakeCrumb01");
     for (const auto& r : fake.requests()) EXPECT_NE(r.host, "evil.example");
+}
+
+// ------------------------------------------------- one round trip per action
+
+namespace {
+const std::string kSeries = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
+}  // namespace
+
+// The chart answers only once the details have been asked for too: asked one after
+// the other, the two would wait for each other until the chart gives up.
+TEST_F(ClientTest, HistoryAndDetailsGoOutTogether) {
+    install_aapl_scenario(fake);
+    client->crumb();  // the session a warm-up leaves behind
+    fake.get(kChart, [this](const FakeRequest&) {
+        if (!fake.wait_for(kSummary, 1, 5s)) return FakeResponse::text("asked one after the other", 500);
+        return FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
+    });
+    const HistoryAndInfo got = client->history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(got.history.size(), 10u);
+    EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
+    EXPECT_EQ(fake.count(kChart), 1);
+}
+
+TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
+    install_aapl_scenario(fake);
+    fake.serve(kSummary, FakeResponse::text("down", 503));
+    const HistoryAndInfo got = client->history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(got.history.size(), 10u);
+    EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
+    EXPECT_EQ(got.info.at("currency"), "USD");
+    EXPECT_EQ(fake.count(kChart), 1) << "the history's meta stands in; no second chart";
+
+    // A history whose meta names no company: no name, and the window falls back.
+    std::string chart = FakeYahoo::fixture("market/chart_aapl_daily.json");
+    for (const char* field : {"\"longName\":\"Apple Inc.\",", "\"shortName\":\"Apple Inc.\","})
+        chart.erase(chart.find(field), std::strlen(field));
+    fake.serve(kChart, FakeResponse::json(chart));
+    const HistoryAndInfo bare = client->history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(bare.history.size(), 10u);
+    EXPECT_EQ(bare.info.count("longName"), 0u);
+    EXPECT_EQ(bare.info.at("currency"), "USD");
+
+    // Without a history there is nothing to stand in: the history's failure is the fetch's.
+    fake.serve(kChart, FakeResponse::text("down", 503));
+    EXPECT_THROW(client->history_and_info("AAPL", "1mo", "1d"), MarketError);
+}
+
+// Every chunk of a statement is held until all of them have arrived: asked one after
+// the other, the first would never be answered in time.
+TEST_F(ClientTest, StatementChunksGoOutTogetherAndMergeInKeyOrder) {
+    install_aapl_scenario(fake);
+    const std::string annual = FakeYahoo::fixture("market/timeseries_aapl_annual.json");
+    fake.get(kSeries, [this, annual](const FakeRequest& r) {
+        if (!fake.wait_for(kSeries, 4, 5s)) return FakeResponse::text("asked one after the other", 500);
+        return timeseries_answer(annual, r);
+    });
+    const StatementTable together =
+        client->statement("AAPL", StatementKind::Balance, Frequency::Annual);
+
+    YahooClient one_by_one(fake.settings());
+    fake.get(kSeries, [annual](const FakeRequest& r) { return timeseries_answer(annual, r); });
+    EXPECT_EQ(together.rows, one_by_one.statement("AAPL", StatementKind::Balance, Frequency::Annual).rows);
+    EXPECT_FALSE(together.empty());
+}
+
+TEST_F(ClientTest, OneFailingChunkFailsTheStatementWithItsMessage) {
+    install_aapl_scenario(fake);
+    const std::string annual = FakeYahoo::fixture("market/timeseries_aapl_annual.json");
+    const auto failing = [annual](std::set<std::size_t> failing_chunks) {
+        return [annual, failing_chunks](const FakeRequest& r) {
+            // Chunks are told apart by their first key's place in the statement.
+            const std::string first = r.param("type").substr(0, r.param("type").find(','));
+            const auto& keys = statement_keys(StatementKind::Balance);
+            const auto at = std::find(keys.begin(), keys.end(), first.substr(std::strlen("annual"))) - keys.begin();
+            const std::size_t chunk = static_cast<std::size_t>(at) / 60;
+            if (failing_chunks.count(chunk))
+                return FakeResponse::json(R"({"timeseries":{"result":null,"error":{"code":"Bad Request","description":"chunk )" +
+                                              std::to_string(chunk) + R"( refused"}}})", 400);
+            return timeseries_answer(annual, r);
+        };
+    };
+    for (const auto& [chunks, message] : std::vector<std::pair<std::set<std::size_t>, std::string>>{
+             {{2}, "chunk 2 refused"}, {{1, 3}, "chunk 1 refused"}}) {
+        fake.get(kSeries, failing(chunks));
+        YahooClient fresh(fake.settings());
+        try {
+            fresh.statement("AAPL", StatementKind::Balance, Frequency::Annual);
+            ADD_FAILURE() << "a statement with a failed chunk was delivered";
+        } catch (const MarketError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+TEST_F(ClientTest, AStatementJustReceivedAnswersAgainOnlyForItsSymbolWhileFresh) {
+    install_aapl_scenario(fake);
+    install_aapl_scenario(fake, "MSFT");
+    const auto asked = [this](const std::string& symbol) {
+        return fake.count("/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol);
+    };
+    const auto first = client->statement("AAPL", StatementKind::Income, Frequency::Annual);
+    const int chunks = asked("AAPL");
+    EXPECT_EQ(client->statement("aapl", StatementKind::Income, Frequency::Annual).rows, first.rows);
+    EXPECT_EQ(asked("AAPL"), chunks) << "the same symbol in another letter case";
+
+    client->statement("MSFT", StatementKind::Income, Frequency::Annual);
+    EXPECT_GT(asked("MSFT"), 0) << "never the answer of another symbol";
+    client->statement("AAPL", StatementKind::Income, Frequency::Quarterly);
+    client->statement("AAPL", StatementKind::Balance, Frequency::Annual);
+    EXPECT_GT(asked("AAPL"), chunks) << "nor of another statement or frequency";
+
+    YahooSettings no_reuse = fake.settings();
+    no_reuse.statement_reuse = 0ms;  // every answer is past its lifetime at once
+    YahooClient stale(no_reuse);
+    stale.statement("AAPL", StatementKind::Income, Frequency::Annual);
+    const int before = asked("AAPL");
+    stale.statement("AAPL", StatementKind::Income, Frequency::Annual);
+    EXPECT_EQ(asked("AAPL"), before + chunks);
+}
+
+// ------------------------------------------------------------------ warm-up
+
+TEST_F(ClientTest, WarmUpLeavesConnectionsAndSessionForTheNextActions) {
+    install_aapl_scenario(fake);
+    client->warm_up();
+    client->wait_warm_up();
+    EXPECT_EQ(fake.count(kCrumb), 1);
+    EXPECT_GE(client->stats().connections_opened, 2u);
+
+    const auto before = client->stats();
+    const HistoryAndInfo got = client->history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
+    client->statement("AAPL", StatementKind::Balance, Frequency::Quarterly);
+    EXPECT_EQ(client->stats().connections_opened, before.connections_opened)
+        << "a warm fetch or statement opens no connection";
+    EXPECT_EQ(fake.count(kCrumb), 1);
+    // The details ride the crumb's connection, the history the API host's.
+    EXPECT_EQ(fake.requests_to(kSummary).back().host, "query1.finance.yahoo.com");
+    EXPECT_EQ(fake.requests_to(kChart).back().host, "query2.finance.yahoo.com");
+}
+
+TEST_F(ClientTest, FailedWarmUpLeavesTheFirstFetchWorking) {
+    install_aapl_scenario(fake);
+    const FakeResponse cookie = FakeResponse::text("", 404).with_cookie(
+        "A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
+    fake.serve_sequence("/", {FakeResponse::text("busy", 503), cookie});
+    fake.serve("/quote/AAPL", FakeResponse::text("busy", 503));
+    client->warm_up();
+    client->wait_warm_up();
+    const int refused = fake.count(kCrumb);  // asked without a cookie, refused
+
+    const HistoryAndInfo got = client->history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
+    EXPECT_EQ(fake.count(kCrumb), refused + 1) << "the fetch set the session up again";
+    EXPECT_EQ(fake.requests_to(kSummary).back().param("crumb"), "fakeCrumb01");
+}
+
+TEST_F(ClientTest, ClosingTheClientDuringTheWarmUpWaitsForNoAnswer) {
+    install_aapl_scenario(fake);
+    // The session never answers; were the client to wait for it, the test would hang
+    // until the fake service itself is torn down after it.
+    fake.serve("/", FakeResponse::stall(10min));
+    client->warm_up();
+    ASSERT_TRUE(fake.wait_for("/", 1, 10s));
+    client.reset();
+    SUCCEED();
+}
+
+TEST_F(ClientTest, CrumbRenewedWhenTheCookiesItCameWithExpire) {
+    // Each crumb the service hands out replaces the one before; only the latest is
+    // accepted. The session cookie lives for two seconds.
+    auto issued = std::make_shared<std::atomic<int>>(0);
+    install_aapl_scenario(fake);
+    fake.serve("/", FakeResponse::text("", 404).with_cookie("A3=d=short; Max-Age=2; Domain=.yahoo.com; Path=/"));
+    fake.get(kCrumb, [issued](const FakeRequest&) {
+        return FakeResponse::text("crumb" + std::to_string(++*issued));
+    });
+    fake.get(kSummary, [issued](const FakeRequest& r) {
+        if (r.param("crumb") != "crumb" + std::to_string(issued->load()))
+            return FakeResponse::json(json_error("Invalid Crumb"), 401);
+        return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
+    });
+    EXPECT_EQ(client->info("AAPL").at("longName"), "Apple Inc.");
+    const auto cookie_set = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(cookie_set + 2100ms);  // the cookie's lifetime passes
+    EXPECT_EQ(client->info("AAPL").at("longName"), "Apple Inc.");
+    EXPECT_EQ(fake.count(kCrumb), 2);
+    EXPECT_EQ(fake.count(kSummary), 2) << "renewed before the service refused it: no 401 retry";
 }

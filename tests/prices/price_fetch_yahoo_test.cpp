@@ -43,3 +43,43 @@ TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
 
 }  // namespace
 }  // namespace prices_test
+
+namespace prices_test {
+namespace {
+
+// The details fail but the history has come: the fetch shows the history, named by
+// what the history itself says, else by the ticker.
+TEST_F(PriceFetchThroughClient, FailedDetailsStillShowTheHistory) {
+    install_aapl_scenario(fake);
+    fake.serve("/v10/finance/quoteSummary/AAPL", FakeResponse::text("down", 503));
+    std::string chart = FakeYahoo::fixture("market/chart_aapl_daily.json");
+    for (const std::string field : {"\"longName\":\"Apple Inc.\",", "\"shortName\":\"Apple Inc.\","})
+        chart.erase(chart.find(field), field.size());
+    fake.serve("/v8/finance/chart/AAPL", FakeResponse::json(chart));
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    fetch(QStringLiteral("AAPL"));
+
+    ASSERT_TRUE(boxes->empty()) << last_box().toStdString();
+    EXPECT_EQ(app->name_lbl->text(), QStringLiteral("AAPL (AAPL)"));
+    EXPECT_EQ(app->price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
+    EXPECT_EQ(app->price_tree->topLevelItemCount(), 10);
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
+}
+
+// The window's first show starts the client's warm-up; closing the window then waits
+// for none of it (a session that never answers would otherwise hold the test until
+// the fake service is torn down after it).
+TEST_F(PriceFetchThroughClient, ClosingTheWindowDuringTheWarmUp) {
+    install_aapl_scenario(fake);
+    fake.serve("/", FakeResponse::stall(std::chrono::minutes(10)));
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    ASSERT_TRUE(fake.wait_for("/", 1, std::chrono::seconds(10))) << "no warm-up after the show";
+    app->close();
+    app.reset();
+    EXPECT_TRUE(boxes->empty()) << "the warm-up is silent";
+}
+
+}  // namespace
+}  // namespace prices_test

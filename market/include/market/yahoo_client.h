@@ -94,6 +94,8 @@ public:
     void warm_up() override;
     // Waits until the warm-up has ended (at once when there is none).
     void wait_warm_up();
+    // Whether a warm-up was started and has ended.
+    bool warmed_up() const;
 
     // The crumb of the current session, fetched (with its cookie) on first need.
     std::string crumb();
