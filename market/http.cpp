@@ -299,9 +299,19 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.ca_file.empty()) set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
     if (connect_to.get()) set(h, CURLOPT_CONNECT_TO, connect_to.get());
-    set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    auto connect = settings.connect_timeout;
+    auto total = request.timeout.value_or(settings.total_timeout);
+    if (settings.deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *settings.deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            throw MarketError(ErrorKind::Timeout,
+                              fmt::format("The time allowed ran out before {}", job.what));
+        connect = std::min(connect, left);
+        total = std::min(total, left);
+    }
     // libcurl reads 0 as "no limit": a time-out rounded down to nothing stays a limit.
-    const auto total = request.timeout.value_or(settings.total_timeout);
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, static_cast<long>(connect.count())));
     set(h, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(total.count())));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
     set(h, CURLOPT_TCP_KEEPALIVE, 1L);

@@ -10,17 +10,11 @@
 #include <string_view>
 
 #include "market/errors.h"
+#include "market/text.h"
 #include "market/types.h"
 
 namespace market::json {
 
-// The first characters of a body, cleaned up for a one-line message.
-inline std::string excerpt(std::string_view body) {
-    std::string out;
-    for (char c : body.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-    if (body.size() > 40) out += "...";
-    return out;
-}
 
 // Parses `body` with a parser kept per thread (its buffers are reused between calls).
 // The returned element lives until the next parse on this thread.

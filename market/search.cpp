@@ -27,9 +27,14 @@ Value read_search(std::string_view body) {
     if (!doc.is_object())
         throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a search answer in an unknown shape");
 
-    List quotes;
+    // An answer without its list of quotes is no answer, not an empty one.
     array items;
-    if (doc["quotes"].get_array().get(items) == SUCCESS) {
+    if (doc["quotes"].get_array().get(items) != SUCCESS)
+        throw MarketError(ErrorKind::BadBody,
+                          "Yahoo Finance sent a company search answer without quotes "
+                          "(/v1/finance/search)");
+    List quotes;
+    {
         for (auto item : items) {
             object quote;
             if (item.get_object().get(quote) != SUCCESS) continue;

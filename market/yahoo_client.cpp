@@ -21,6 +21,8 @@
 #include "market/errors.h"
 #include "market/http.h"
 #include "market/readers.h"
+#include "market/search_hits.h"
+#include "market/text.h"
 #include "market/url.h"
 
 namespace market {
@@ -68,11 +70,13 @@ void expect_ok(const HttpResponse& r, const std::string& what) {
     if (r.status == 429) throw rate_limited();
     const std::string description = service_error_description(r.body);
     if (!description.empty())
-        throw MarketError(ErrorKind::Service, description, static_cast<int>(r.status));
+        throw MarketError(ErrorKind::Service, description, static_cast<int>(r.status))
+            .with_excerpt(excerpt(r.body));
     throw MarketError(ErrorKind::Http,
                       fmt::format("Yahoo Finance answered {} to {}{}", status_phrase(r.status), what,
                                   r.status >= 500 ? "; try again later" : ""),
-                      static_cast<int>(r.status));
+                      static_cast<int>(r.status))
+        .with_excerpt(excerpt(r.body));
 }
 
 std::string lower(std::string s) {
@@ -141,6 +145,19 @@ std::string trim(std::string s) {
     if (first == std::string::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
+}
+
+std::string answer_text(long status, const std::string& body_excerpt) {
+    return body_excerpt.empty() ? status_phrase(status)
+                                : fmt::format("{} (\"{}\")", status_phrase(status), body_excerpt);
+}
+
+// A crumb is 11 characters of letters, digits, "." and "/" in every answer seen;
+// anything else (an HTML page, a JSON error, "Too Many Requests") is not one.
+bool is_crumb(std::string_view text) {
+    return text.size() == 11 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '/';
+           });
 }
 
 bool same_interval(std::string a, std::string b) {
@@ -235,10 +252,18 @@ struct YahooClient::Impl {
                std::any_of(settings.consent_hosts.begin(), settings.consent_hosts.end(), same);
     }
 
+    // Where a visit ended: after how many hops, at which page, with which answer.
+    struct Visit {
+        int hops = 0;
+        std::string url;
+        long status = 0;
+        std::string excerpt;
+    };
+
     // Visits a page the way a browser would, following its redirects by hand so that
     // every hop's cookies are kept and the hops stay within the service's own hosts;
-    // when the consent form appears, agrees to it. Returns the number of hops.
-    int visit(const std::string& start) {
+    // when the consent form appears, agrees to it.
+    Visit visit(const std::string& start) {
         std::string url = start;
         HttpRequest request;
         request.session = true;
@@ -257,7 +282,7 @@ struct YahooClient::Impl {
                                                   "while setting up the session; try again later",
                                                   settings.max_redirects));
                 // A redirect elsewhere ends the visit: the cookies so far are what counts.
-                if (!allowed_redirect(r.location)) return hops;
+                if (!allowed_redirect(r.location)) return {hops, url, r.status, excerpt(r.body)};
                 url = r.location;
                 request.method = HttpMethod::Get;
                 request.body.clear();
@@ -278,11 +303,23 @@ struct YahooClient::Impl {
                 ++hops;
                 continue;
             }
-            return hops;
+            return {hops, url, r.status, excerpt(r.body)};
         }
     }
 
     std::string crumb_url() const { return settings.crumb_host + "/v1/test/getcrumb"; }
+
+    // Whether the cookies that open a session (A1 or A3) are held.
+    bool has_session_cookie() {
+        const auto names = http.cookies().names();
+        return std::any_of(names.begin(), names.end(),
+                           [](const std::string& n) { return n == "A1" || n == "A3"; });
+    }
+
+    // Whether the time allowed for the whole of the caller's work has run out.
+    bool out_of_time() const {
+        return settings.deadline && std::chrono::steady_clock::now() >= *settings.deadline;
+    }
 
     // One answer of the crumb endpoint; throws when it is no crumb.
     std::string fetch_crumb() {
@@ -302,11 +339,9 @@ struct YahooClient::Impl {
                               fmt::format("Yahoo Finance answered {} to the crumb request; the "
                                           "session cookie was not accepted",
                                           status_phrase(r.status)),
-                              static_cast<int>(r.status));
-        // Only a short token is a crumb; an HTML page or a JSON error is not.
-        const bool bad = body.empty() || body.size() > 64 ||
-                         body.find_first_of("<>{} \t\r\n\"") != std::string::npos;
-        if (bad)
+                              static_cast<int>(r.status))
+                .with_excerpt(excerpt(r.body));
+        if (!is_crumb(body))
             throw MarketError(ErrorKind::Session,
                               fmt::format("Yahoo Finance sent no usable crumb (\"{}\"); try again later",
                                           body.substr(0, 40)));
@@ -316,13 +351,12 @@ struct YahooClient::Impl {
     // Cookie, then crumb; the quote page (with its consent redirects) when the
     // cookie host alone does not give a session. Called under session_mutex.
     std::string new_session() {
-        std::string first_failure;
         try {
             visit(settings.cookie_host + "/");
             return fetch_crumb();
         } catch (const MarketError& e) {
-            if (e.kind() == ErrorKind::RateLimited) throw;
-            first_failure = e.what();
+            // The quote page is the second way in, unless there is no time left for it.
+            if (e.kind() == ErrorKind::RateLimited || out_of_time()) throw;
         }
         try {
             visit(settings.finance_host + "/quote/AAPL");
@@ -371,7 +405,7 @@ struct YahooClient::Impl {
 
     ChartAnswer chart(const std::string& symbol, const std::string& query,
                       const std::string& interval) {
-        const std::string what = "the price history of " + symbol;
+        const std::string what = "the price history of " + clip(symbol);
         HttpResponse r = http.perform(
             api(settings.api_host + "/v8/finance/chart/" + path_segment(symbol) + "?" + query), what);
         expect_ok(r, what);
@@ -404,7 +438,7 @@ struct YahooClient::Impl {
     // The price module of the quote summary. It needs the crumb, so it goes to the
     // crumb's host, whose connection the session keeps warm.
     std::map<std::string, std::string> quote_summary(const std::string& symbol) {
-        const std::string what = "the company details of " + symbol;
+        const std::string what = "the company details of " + clip(symbol);
         HttpResponse r = get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
                                             path_segment(symbol) + "?modules=price&formatted=false",
                                         what);
@@ -546,7 +580,9 @@ std::map<std::string, std::string> YahooClient::info(const std::string& symbol) 
         result = impl_->quote_summary(symbol);
         if (result.count("longName") && result.count("currency")) return result;
     } catch (const MarketError&) {
-        // The chart's meta data below carry the same fields without a session.
+        // The chart's meta data below carry the same fields without a session; when
+        // there is no time left for them, the failure that used it up is the answer.
+        if (impl_->out_of_time()) throw;
     }
     try {
         fill_from_chart_meta(result, impl_->chart(symbol, "range=1d&interval=1d", "1d").meta);
@@ -587,7 +623,7 @@ StatementTable YahooClient::statement(const std::string& symbol, StatementKind k
 
     const std::string prefix = frequency == Frequency::Annual ? "annual" : "quarterly";
     const auto& keys = statement_keys(kind);
-    const std::string what = fmt::format("the {} {} of {}", prefix, statement_label(kind), symbol);
+    const std::string what = fmt::format("the {} {} of {}", prefix, statement_label(kind), clip(symbol));
     const std::string symbol_segment = path_segment(symbol);
     const std::int64_t now = now_seconds();
 
@@ -628,6 +664,10 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
         try {
             step.detail = body();
             step.ok = true;
+        } catch (const MarketError& e) {
+            step.detail = e.what();
+            if (!e.excerpt().empty() && step.detail.find(e.excerpt()) == std::string::npos)
+                step.detail += " (\"" + e.excerpt() + "\")";
         } catch (const std::exception& e) {
             step.detail = e.what();
         }
@@ -661,37 +701,69 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
         return fmt::format("handshake with {} verified in {:.0f} ms", api_authority,
                            answer.seconds * 1000);
     });
-    run("cookie", [&]() -> std::string {
-        impl_->http.cookies().clear();
-        impl_->visit(s.cookie_host + "/");
-        auto names = impl_->http.cookies().names();
-        if (names.empty())
-            throw MarketError(ErrorKind::Session, "the cookie host " + s.cookie_host + " set no cookie");
-        return "cookies: " + fmt::format("{}", fmt::join(names, ", "));
-    });
-    run("consent", [&]() -> std::string {
-        const int hops = impl_->visit(s.finance_host + "/quote/" + path_segment(symbol));
-        return fmt::format("quote page reached after {} redirect(s); cookies: {}", hops,
-                           fmt::join(impl_->http.cookies().names(), ", "));
-    });
+    // The session, the way the client sets it up: the cookie host first, the quote
+    // page and its consent walk only when that gives no session cookie. Each step
+    // passes on what it must achieve, and says what the service answered when not.
+    impl_->http.cookies().clear();
+    std::string cookie_host_said;
+    try {
+        const auto v = impl_->visit(s.cookie_host + "/");
+        cookie_host_said = fmt::format("{} answered {}", url_authority(s.cookie_host),
+                                       answer_text(v.status, v.excerpt));
+    } catch (const MarketError& e) {
+        cookie_host_said = e.what();
+    }
+    const bool from_cookie_host = impl_->has_session_cookie();
+    DiagnosticStep consent{"consent", from_cookie_host, {}};
+    if (from_cookie_host) {
+        consent.detail = "not needed: the cookie host gave the session cookie";
+    } else {
+        try {
+            const auto v = impl_->visit(s.finance_host + "/quote/" + path_segment(symbol));
+            if (v.status < 200 || v.status >= 300)
+                consent.detail = fmt::format("{} answered {} after {} redirect(s)", url_authority(v.url),
+                                             answer_text(v.status, v.excerpt), v.hops);
+            else if (!impl_->has_session_cookie())
+                consent.detail = fmt::format("the quote page was reached after {} redirect(s) but set "
+                                             "no session cookie",
+                                             v.hops);
+            else
+                consent.ok = true, consent.detail = fmt::format(
+                                       "the consent walk ({} redirect(s)) set {}", v.hops,
+                                       fmt::join(impl_->http.cookies().names(), ", "));
+        } catch (const MarketError& e) {
+            consent.detail = e.what();
+        }
+    }
+    DiagnosticStep cookie{"cookie", from_cookie_host || consent.ok, {}};
+    const std::string names = fmt::format("{}", fmt::join(impl_->http.cookies().names(), ", "));
+    if (from_cookie_host)
+        cookie.detail = "the cookie host set " + names;
+    else if (consent.ok)
+        cookie.detail = cookie_host_said + " without a session cookie; the consent walk set " + names;
+    else
+        cookie.detail = cookie_host_said + " without a session cookie, and the quote page gave none";
+    steps.push_back(std::move(cookie));
+    steps.push_back(std::move(consent));
+
     run("crumb", [&]() -> std::string {
         std::lock_guard lock(impl_->session_mutex);
         impl_->take_crumb(impl_->fetch_crumb());
-        return "crumb of " + std::to_string(impl_->crumb.size()) + " characters";
+        return "a crumb of " + std::to_string(impl_->crumb.size()) + " characters";
     });
     run("chart", [&]() -> std::string {
         auto table = history(symbol, "5d", "1d");
-        return fmt::format("{} daily bars of {}", table.size(), symbol);
+        return fmt::format("{} daily bars of {}", table.size(), clip(symbol));
     });
     run("search", [&]() -> std::string {
-        auto value = search(symbol);
-        const auto* quotes = value.as_mapping()->at("quotes").as_list();
-        return fmt::format("{} hits for \"{}\"", quotes ? quotes->size() : 0, symbol);
+        const Value value = search(symbol);
+        return fmt::format("{} hits for \"{}\"", search_hits(&value).size(), clip(symbol));
     });
     run("statement", [&]() -> std::string {
         auto table = statement(symbol, StatementKind::Income, Frequency::Annual);
         if (table.empty())
-            throw MarketError(ErrorKind::BadBody, "the annual income statement of " + symbol + " came back empty");
+            throw MarketError(ErrorKind::BadBody,
+                              "the annual income statement of " + clip(symbol) + " came back empty");
         return fmt::format("annual income statement: {} rows, {} periods", table.rows.size(),
                            table.columns.size());
     });

@@ -1,54 +1,101 @@
 // quorvane-cli: the market-data client on the command line, for scripts and for
 // finding out why the window cannot reach the service.
 
-#include <cmath>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "market/csv.h"
+#include "market/errors.h"
 #include "market/search_hits.h"
+#include "market/text.h"
 #include "market/yahoo_client.h"
+
+#ifndef QUORVANE_VERSION
+#define QUORVANE_VERSION "unknown"
+#endif
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quorvane-cli [options] COMMAND ...\n"
-    "\n"
-    "commands:\n"
-    "  search TEXT                                    company search\n"
-    "  history SYMBOL PERIOD INTERVAL                 price history as CSV\n"
-    "  info SYMBOL                                    name, currency, ...\n"
-    "  statement SYMBOL income|balance|cashflow annual|quarterly\n"
-    "  doctor [SYMBOL]                                check each step of reaching the service\n"
-    "\n"
-    "options:\n"
-    "  --api-host URL        chart, search, quote summary and statements (default https://query2.finance.yahoo.com)\n"
-    "  --crumb-host URL      crumb endpoint (default https://query1.finance.yahoo.com)\n"
-    "  --cookie-host URL     session cookie (default https://fc.yahoo.com)\n"
-    "  --finance-host URL    quote page for the consent redirects (default https://finance.yahoo.com)\n"
-    "  --consent-host URL    a host of the consent chain; repeatable (replaces the defaults)\n"
-    "  --ca-file FILE        trusted certificate authorities (PEM)\n"
-    "  --connect-to ROUTE    HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to\n"
-    "  --timeout SECONDS     total time-out of one request (default 30)\n";
+constexpr const char* kUsage = R"(usage: quorvane-cli [options] COMMAND [ARGUMENTS]
+
+The Yahoo Finance client of Quorvane on the command line.
+
+commands:
+  search TEXT                      companies matching TEXT: symbol, name and exchange,
+                                   separated by tabs, one a line
+  history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
+                                   with their UTC offset (PERIOD e.g. 6mo, INTERVAL e.g. 1d)
+  info SYMBOL                      name, currency and more: key and value separated by a tab
+  statement SYMBOL income|balance|cashflow annual|quarterly
+                                   a financial statement as CSV, periods newest first
+  doctor [SYMBOL]                  checks each step of reaching the service and names the
+                                   first one that fails
+
+options:
+  --timeout SECONDS     time for the whole command, more than 0 and at most 3600 (default 30)
+  --ca-file FILE        trust only the certificate authorities in FILE (PEM), instead of
+                        the system's
+  --connect-to ROUTE    HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to
+  --api-host URL        charts, searches, statements (default https://query2.finance.yahoo.com)
+  --crumb-host URL      crumb and company details (default https://query1.finance.yahoo.com)
+  --cookie-host URL     session cookie (default https://fc.yahoo.com)
+  --finance-host URL    quote page and its consent walk (default https://finance.yahoo.com)
+  --consent-host URL    a host of the consent walk; repeatable (replaces the defaults)
+  -h, --help            this text
+  --version             the version of quorvane-cli
+
+Control characters in what the service sends are written out (\n, \t, \x1b).
+
+exit status:
+  0  done (a search without matches included; it says "no matches" on standard error)
+  1  the service or the network failed, or answered in a way that cannot be read
+  2  the command line was wrong
+)";
+
+// A mistake on the command line: exit status 2, with the usage.
+struct Usage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Text shown back to the user: what they typed, or what the service sent.
+std::string shown(std::string_view text) { return market::escape_controls(market::clip(text)); }
 
 using Args = std::vector<std::string>;
 
+void print_line(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const auto& f : fields) {
+        if (!line.empty()) line += '\t';
+        line += market::escape_controls(f);
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
+}
+
 int search(market::YahooClient& client, const Args& args) {
     const market::Value value = client.search(args[0]);
-    for (const auto& hit : market::search_hits(&value))
-        fmt::print("{}\t{}\t{}\n", hit.symbol, hit.name, hit.exchDisp);
+    const auto hits = market::search_hits(&value);
+    if (hits.empty()) std::fputs("no matches\n", stderr);
+    for (const auto& hit : hits) print_line({hit.symbol, hit.name, hit.exchDisp});
     return 0;
 }
 
 int history(market::YahooClient& client, const Args& args) {
     const auto t = client.history(args[0], args[1], args[2]);
     if (t.empty()) {
-        std::fputs("No price data returned. Try a longer period or a higher interval.\n", stderr);
+        std::fputs("quorvane-cli: no price data returned; try a longer period or a higher interval\n",
+                   stderr);
         return 1;
     }
     std::fputs(market::csv::price_history(t).c_str(), stdout);
@@ -56,34 +103,40 @@ int history(market::YahooClient& client, const Args& args) {
 }
 
 int info(market::YahooClient& client, const Args& args) {
-    for (const auto& [k, v] : client.info(args[0])) fmt::print("{}\t{}\n", k, v);
+    for (const auto& [k, v] : client.info(args[0])) print_line({k, v});
     return 0;
 }
 
+market::StatementKind statement_kind(const std::string& text) {
+    if (text == "income") return market::StatementKind::Income;
+    if (text == "balance") return market::StatementKind::Balance;
+    if (text == "cashflow") return market::StatementKind::CashFlow;
+    throw Usage("the statement is income, balance or cashflow, not \"" + shown(text) + "\"");
+}
+
+market::Frequency frequency(const std::string& text) {
+    if (text == "annual") return market::Frequency::Annual;
+    if (text == "quarterly") return market::Frequency::Quarterly;
+    throw Usage("the frequency is annual or quarterly, not \"" + shown(text) + "\"");
+}
+
 int statement(market::YahooClient& client, const Args& args) {
-    market::StatementKind kind;
-    if (args[1] == "income") kind = market::StatementKind::Income;
-    else if (args[1] == "balance") kind = market::StatementKind::Balance;
-    else if (args[1] == "cashflow") kind = market::StatementKind::CashFlow;
-    else throw std::invalid_argument("statement kind must be income, balance or cashflow");
-    market::Frequency freq;
-    if (args[2] == "annual") freq = market::Frequency::Annual;
-    else if (args[2] == "quarterly") freq = market::Frequency::Quarterly;
-    else throw std::invalid_argument("frequency must be annual or quarterly");
-    const auto t = client.statement(args[0], kind, freq);
+    const auto t = client.statement(args[0], statement_kind(args[1]), frequency(args[2]));
     if (t.empty()) {
-        std::fputs("No financials available.\n", stderr);
+        std::fputs("quorvane-cli: no financials available\n", stderr);
         return 1;
     }
+    // Fields from the service are written out like every other output, then quoted as
+    // CSV needs.
     std::string out;
     Args record{"metric"};
-    record.insert(record.end(), t.columns.begin(), t.columns.end());
+    for (const auto& c : t.columns) record.push_back(market::escape_controls(c));
     market::csv::append_record(out, record);
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
-        record.assign(1, t.rows[r]);
+        record.assign(1, market::escape_controls(t.rows[r]));
         for (const auto& cell : t.cells[r]) {
             if (auto* d = std::get_if<double>(&cell)) record.push_back(market::csv::real_text(*d));
-            else if (auto* text = std::get_if<std::string>(&cell)) record.push_back(*text);
+            else if (auto* text = std::get_if<std::string>(&cell)) record.push_back(market::escape_controls(*text));
             else record.emplace_back();
         }
         market::csv::append_record(out, record);
@@ -94,19 +147,14 @@ int statement(market::YahooClient& client, const Args& args) {
 
 int doctor(market::YahooClient& client, const Args& args) {
     const auto steps = client.diagnose(args.empty() ? "AAPL" : args[0]);
-    bool ok = true;
+    const market::DiagnosticStep* first_failure = nullptr;
     for (const auto& s : steps) {
-        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", s.detail);
-        ok = ok && s.ok;
+        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", market::escape_controls(s.detail));
+        if (!s.ok && !first_failure) first_failure = &s;
     }
-    if (!ok) {
-        for (const auto& s : steps)
-            if (!s.ok) {
-                fmt::print("first failing step: {}\n", s.name);
-                break;
-            }
-    }
-    return ok ? 0 : 1;
+    if (first_failure) fmt::print("first failing step: {}\n", first_failure->name);
+    std::fflush(stdout);
+    return first_failure ? 1 : 0;
 }
 
 struct Command {
@@ -120,70 +168,153 @@ const Command kCommands[] = {
     {"statement", 3, 3, statement}, {"doctor", 0, 1, doctor},
 };
 
-int run(const Args& args, market::YahooSettings settings) {
-    if (args.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+// --------------------------------------------------------------------- options
+
+// A plain decimal number of seconds, more than 0 and at most an hour.
+std::chrono::milliseconds parse_timeout(const std::string& text) {
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || stop != end || !(seconds > 0) || seconds > 3600)
+        throw Usage("--timeout takes a number of seconds more than 0 and at most 3600, not \"" +
+                    shown(text) + "\"");
+    // Never rounded down to nothing: at least a millisecond.
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+}
+
+bool valid_port(std::string_view port, bool may_be_empty) {
+    if (port.empty()) return may_be_empty;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
+bool valid_host(std::string_view host) {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        for (char c : host.substr(1, host.size() - 2))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        return true;
     }
+    if (host.empty()) return false;
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
+    return true;
+}
+
+// The next of the four parts of a route, an [IPv6] address kept whole.
+std::string_view route_part(std::string_view& rest) {
+    std::size_t end = 0;
+    if (!rest.empty() && rest.front() == '[') end = rest.find(']') == std::string_view::npos ? rest.size() : rest.find(']') + 1;
+    end = rest.find(':', end);
+    const std::string_view part = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return part;
+}
+
+// HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT; the first host and port may be empty
+// (any), the second host and port may not.
+std::string parse_route(const std::string& text) {
+    std::string_view rest = text;
+    const std::string_view host = route_part(rest), port = route_part(rest);
+    const std::string_view to_host = route_part(rest), to_port = rest;
+    const bool ok = std::count(text.begin(), text.end(), ':') >= 3 &&
+                    (host.empty() || valid_host(host)) && valid_port(port, true) &&
+                    valid_host(to_host) && valid_port(to_port, false);
+    if (!ok)
+        throw Usage("--connect-to takes HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, not \"" +
+                    shown(text) + "\"");
+    return text;
+}
+
+// https://HOST[:PORT], a trailing "/" allowed and dropped.
+std::string parse_host_url(const std::string& option, std::string text) {
+    if (!text.empty() && text.back() == '/') text.pop_back();
+    constexpr std::string_view kScheme = "https://";
+    bool ok = text.rfind(kScheme, 0) == 0;
+    if (ok) {
+        const std::string_view authority = std::string_view(text).substr(kScheme.size());
+        const auto colon = authority.rfind(':');
+        const bool has_port = colon != std::string_view::npos && authority.back() != ']' &&
+                              authority.find(']', colon) == std::string_view::npos;
+        ok = has_port ? valid_host(authority.substr(0, colon)) && valid_port(authority.substr(colon + 1), false)
+                      : valid_host(authority);
+    }
+    if (!ok) throw Usage(option + " takes https://HOST[:PORT], not \"" + shown(text) + "\"");
+    return text;
+}
+
+struct Options {
+    market::YahooSettings settings;
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    Args command;
+    bool help = false;
+    bool version = false;
+};
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    bool consent_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw Usage(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "-h" || a == "--help") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--timeout") o.timeout = parse_timeout(value());
+        else if (a == "--api-host") o.settings.api_host = o.settings.search_host = parse_host_url(a, value());
+        else if (a == "--crumb-host") o.settings.crumb_host = parse_host_url(a, value());
+        else if (a == "--cookie-host") o.settings.cookie_host = parse_host_url(a, value());
+        else if (a == "--finance-host") o.settings.finance_host = parse_host_url(a, value());
+        else if (a == "--consent-host") {
+            if (!std::exchange(consent_given, true)) o.settings.consent_hosts.clear();
+            o.settings.consent_hosts.push_back(parse_host_url(a, value()));
+        } else if (a == "--ca-file") o.settings.ca_file = value();
+        else if (a == "--connect-to") o.settings.connect_to.push_back(parse_route(value()));
+        else if (a.rfind("-", 0) == 0 && a.size() > 1) throw Usage("unknown option " + shown(a));
+        else o.command.push_back(a);
+    }
+    return o;
+}
+
+int run(Options options) {
+    if (options.command.empty()) throw Usage("no command given");
+    const std::string& name = options.command.front();
     for (const Command& c : kCommands) {
-        if (args[0] != c.name) continue;
-        const Args operands(args.begin() + 1, args.end());
+        if (name != c.name) continue;
+        const Args operands(options.command.begin() + 1, options.command.end());
         if (operands.size() < c.min_args || operands.size() > c.max_args)
-            throw std::invalid_argument("wrong number of arguments for " + args[0]);
-        market::YahooClient client(std::move(settings));
+            throw Usage("wrong number of arguments for " + name);
+        // One time limit for the whole command, shared by all its requests.
+        options.settings.total_timeout = options.timeout;
+        options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;
+        market::YahooClient client(std::move(options.settings));
         return c.run(client, operands);
     }
-    throw std::invalid_argument("unknown command " + args[0]);
+    throw Usage("unknown command " + shown(name));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    market::YahooSettings settings;
-    std::vector<std::string> args;
-    bool consent_given = false;
     try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "-h" || a == "--help") {
-                std::fputs(kUsage, stdout);
-                return 0;
-            } else if (a == "--api-host") {
-                settings.api_host = settings.search_host = value();
-            } else if (a == "--crumb-host") {
-                settings.crumb_host = value();
-            } else if (a == "--cookie-host") {
-                settings.cookie_host = value();
-            } else if (a == "--finance-host") {
-                settings.finance_host = value();
-            } else if (a == "--consent-host") {
-                if (!consent_given) settings.consent_hosts.clear();
-                consent_given = true;
-                settings.consent_hosts.push_back(value());
-            } else if (a == "--ca-file") {
-                settings.ca_file = value();
-            } else if (a == "--connect-to") {
-                settings.connect_to.push_back(value());
-            } else if (a == "--timeout") {
-                const double seconds = std::stod(value());
-                if (!(seconds > 0) || seconds > 3600) throw std::invalid_argument("--timeout must be 0..3600 seconds");
-                settings.total_timeout = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-            } else if (a.rfind("--", 0) == 0) {
-                throw std::invalid_argument("unknown option " + a);
-            } else {
-                args.push_back(a);
-            }
+        Options options = parse_options(argc, argv);
+        if (options.help) {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
-        return run(args, std::move(settings));
-    } catch (const std::invalid_argument& e) {
+        if (options.version) {
+            std::puts("quorvane-cli " QUORVANE_VERSION);
+            return 0;
+        }
+        return run(std::move(options));
+    } catch (const Usage& e) {
         fmt::print(stderr, "quorvane-cli: {}\n\n{}", e.what(), kUsage);
         return 2;
     } catch (const std::exception& e) {
-        fmt::print(stderr, "quorvane-cli: {}\n", e.what());
+        fmt::print(stderr, "quorvane-cli: {}\n", market::escape_controls(e.what()));
         return 1;
     }
 }

@@ -581,11 +581,15 @@ TEST_F(ClientTest, CrumbRenewedWhenTheCookiesItCameWithExpire) {
     auto issued = std::make_shared<std::atomic<int>>(0);
     install_aapl_scenario(fake);
     fake.serve("/", FakeResponse::text("", 404).with_cookie("A3=d=short; Max-Age=2; Domain=.yahoo.com; Path=/"));
-    fake.get(kCrumb, [issued](const FakeRequest&) {
-        return FakeResponse::text("crumb" + std::to_string(++*issued));
+    const auto crumb_no = [](int n) {  // 11 characters, as the service's crumbs
+        const std::string digits = std::to_string(n);
+        return "crumb" + std::string(6 - digits.size(), '0') + digits;
+    };
+    fake.get(kCrumb, [issued, crumb_no](const FakeRequest&) {
+        return FakeResponse::text(crumb_no(++*issued));
     });
-    fake.get(kSummary, [issued](const FakeRequest& r) {
-        if (r.param("crumb") != "crumb" + std::to_string(issued->load()))
+    fake.get(kSummary, [issued, crumb_no](const FakeRequest& r) {
+        if (r.param("crumb") != crumb_no(issued->load()))
             return FakeResponse::json(json_error("Invalid Crumb"), 401);
         return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
     });

@@ -107,6 +107,20 @@ TEST(SearchReader, KeepsKnownFieldsTrimsPaddingAndSkipsSymbollessEntries) {
     EXPECT_EQ(*m.at("exchange").as_string(), "CCC");
 }
 
+TEST(SearchReader, AnswerWithoutQuotesIsAnErrorNamingTheEndpoint) {
+    for (const char* body : {R"({"count":0,"news":[]})", R"({"quotes":{"symbol":"A"}})"}) {
+        try {
+            read_search(body);
+            ADD_FAILURE() << "read as no hits: " << body;
+        } catch (const MarketError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::BadBody);
+            EXPECT_NE(std::string(e.what()).find("/v1/finance/search"), std::string::npos) << e.what();
+        }
+    }
+    const Value empty = read_search(R"({"quotes":[],"news":[]})");
+    EXPECT_TRUE(empty.as_mapping()->at("quotes").as_list()->empty());
+}
+
 TEST(SearchReader, ServiceErrorCarriesItsDescription) {
     try {
         read_search(R"({"finance":{"result":null,"error":{"code":"Bad Request","description":"Missing required query parameter=q"}}})");

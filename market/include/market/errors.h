@@ -35,10 +35,18 @@ public:
     int http_status() const { return http_status_; }        // 0 when none was received
     int transport_code() const { return transport_code_; }  // CURLcode, 0 when none
 
+    // The first characters of the answer that failed, where one came (for the doctor).
+    const std::string& excerpt() const { return excerpt_; }
+    MarketError& with_excerpt(std::string excerpt) {
+        excerpt_ = std::move(excerpt);
+        return *this;
+    }
+
 private:
     ErrorKind kind_;
     int http_status_;
     int transport_code_;
+    std::string excerpt_;
 };
 
 }  // namespace market

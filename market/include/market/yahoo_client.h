@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct YahooSettings {
 
     std::chrono::milliseconds connect_timeout = std::chrono::seconds(10);
     std::chrono::milliseconds total_timeout = std::chrono::seconds(30);
+    // When set, nothing runs past it: every request's time-outs are cut to what is
+    // left, and a request asked for after it fails at once. The command line's limit
+    // for a whole command.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     // The direct search has its own fixed bound, independent of total_timeout.
     std::chrono::milliseconds direct_search_timeout = std::chrono::seconds(5);
 

@@ -1,0 +1,25 @@
+#pragma once
+// Outside text (from the service, or typed by a user) made fit to show: control
+// characters written out, and echoed input cut to a readable length.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace market {
+
+// Control characters written out as escapes: "\n", "\r", "\t" and "\xNN" for the
+// others (ESC as "\x1b", C1 controls by their code point, DEL as "\x7f"); a backslash
+// stays as it is. Safe for a terminal: nothing the service sends can start a new row,
+// move the cursor or retitle the window.
+std::string escape_controls(std::string_view text);
+
+// The first characters of an answer's body on one line, for a message: control
+// characters as blanks, "..." when there was more.
+std::string excerpt(std::string_view body, std::size_t max_bytes = 40);
+
+// At most `max_chars` characters (UTF-8 code points) of `text`, "…" in place of the
+// rest.
+std::string clip(std::string_view text, std::size_t max_chars = 80);
+
+}  // namespace market

@@ -1,0 +1,54 @@
+#include "market/text.h"
+
+#include <cstdio>
+
+namespace market {
+
+std::string escape_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto hex = [&out](unsigned code) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", code);
+        out += buf;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            hex(c);
+        } else if (c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            // U+0080..U+009F, the C1 controls (CSI among them), in UTF-8.
+            hex(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string excerpt(std::string_view body, std::size_t max_bytes) {
+    std::string out;
+    for (char c : body.substr(0, max_bytes)) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+    if (body.size() > max_bytes) out += "...";
+    return out;
+}
+
+std::string clip(std::string_view text, std::size_t max_chars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A code point starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+        if (chars++ == max_chars) return std::string(text.substr(0, i)) + "…";
+    }
+    return std::string(text);
+}
+
+}  // namespace market

@@ -1,0 +1,36 @@
+// Outside text made fit for a terminal and for a one-line message.
+
+#include <gtest/gtest.h>
+
+#include "market/text.h"
+
+namespace {
+
+TEST(EscapeControls, WritesOutEveryControlCharacter) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"EVIL\nFAKE\tROW", "EVIL\\nFAKE\\tROW"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+        {"line\r\nend", "line\\r\\nend"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "2J", "c1 \\x9b2J"},            // CSI as one C1 code point
+        {"Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale", "Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale"},
+        {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},  // U+00A0 is no control
+        {"back\\slash", "back\\slash"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(market::escape_controls(c.in), c.out) << c.in;
+}
+
+TEST(Clip, CutsLongInputByCharacters) {
+    EXPECT_EQ(market::clip("AAPL"), "AAPL");
+    EXPECT_EQ(market::clip(std::string(80, 'x')), std::string(80, 'x'));
+    EXPECT_EQ(market::clip(std::string(100000, 'x')), std::string(80, 'x') + "…");
+    // Code points, never half of one.
+    EXPECT_EQ(market::clip("\xc3\xa9\xc3\xa9\xc3\xa9", 2), "\xc3\xa9\xc3\xa9…");
+}
+
+}  // namespace
