@@ -742,7 +742,8 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
     else if (consent.ok)
         cookie.detail = cookie_host_said + " without a session cookie; the consent walk set " + names;
     else
-        cookie.detail = cookie_host_said + " without a session cookie, and the quote page gave none";
+        cookie.detail = cookie_host_said + " without a session cookie, nor did the consent walk: " +
+                        consent.detail;
     steps.push_back(std::move(cookie));
     steps.push_back(std::move(consent));
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include <sstream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "tests/support/fake_yahoo.h"
 #include "tests/support/process.h"
+#include "tests/support/csv_reader.h"
 
 namespace {
 
@@ -27,10 +30,14 @@ class Cli : public ::testing::Test {
 protected:
     void SetUp() override { install_aapl_scenario(fake); }
 
+    // The command line on the fake service, with a 5-second limit unless the
+    // command names its own.
     ProcessRun cli(const std::vector<std::string>& command) {
         const market::YahooSettings s = fake.settings();
-        std::vector<std::string> args{"--ca-file", s.ca_file, "--timeout", "5"};
+        std::vector<std::string> args{"--ca-file", s.ca_file};
         for (const std::string& c : s.connect_to) args.insert(args.end(), {"--connect-to", c});
+        if (std::find(command.begin(), command.end(), "--timeout") == command.end())
+            args.insert(args.end(), {"--timeout", "5"});
         args.insert(args.end(), command.begin(), command.end());
         ProcessRun run = run_process(QUORVANE_CLI, args);
         EXPECT_FALSE(run.timed_out);
@@ -74,6 +81,275 @@ TEST_F(Cli, FailuresExitNonZeroWithTheReason) {
     const ProcessRun usage = cli({"statement", "AAPL", "income"});
     EXPECT_NE(usage.exit_code, 0);
     EXPECT_FALSE(usage.err.empty());
+}
+
+// ---- dates on the exchange's clock ----
+
+// A chart of one bar of `symbol` at `stamp`, on the clock of `zone`.
+std::string one_bar_chart(const std::string& symbol, const std::string& zone, long long stamp,
+                          const std::string& granularity) {
+    return R"({"chart":{"result":[{"meta":{"currency":"EUR","symbol":")" + symbol +
+           R"(","exchangeTimezoneName":")" + zone + R"(","dataGranularity":")" + granularity +
+           R"("},"timestamp":[)" + std::to_string(stamp) +
+           R"(],"indicators":{"quote":[{"open":[10.5],"high":[11],"low":[10],"close":[10.75],"volume":[1200]}]}}],"error":null}})";
+}
+
+struct DateCase {
+    const char* name;
+    const char* zone;
+    long long stamp;       // as the service stamps the bar
+    const char* interval;
+    const char* date;      // the CSV's first field
+};
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+
+const DateCase kDates[] = {
+    // Daily bars are stamped at the session's open; their date is the exchange's.
+    {"frankfurt_daily", "Europe/Berlin", 1691132400, "1d", "2023-08-04T00:00:00+02:00"},  // 09:00
+    {"mumbai_daily", "Asia/Kolkata", 1691120700, "1d", "2023-08-04T00:00:00+05:30"},     // 09:15
+    {"new_york_daily", "America/New_York", 1691155800, "1d", "2023-08-04T00:00:00-04:00"},
+    {"new_york_intraday", "America/New_York", 1691178900, "5m", "2023-08-04T15:55:00-04:00"},
+};
+
+class CliDates : public Cli, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(CliDates, HistoryWritesTheExchangesDateAndOffset) {
+    const DateCase& c = GetParam();
+    fake.serve("/v8/finance/chart/XYZ", FakeResponse::json(one_bar_chart("XYZ", c.zone, c.stamp, c.interval)));
+    const ProcessRun r = cli({"history", "XYZ", "5d", c.interval});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const CsvRows rows = read_csv_text(r.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0], c.date);
+    EXPECT_EQ(rows[1][4], "10.75");
+}
+INSTANTIATE_TEST_SUITE_P(Zones, CliDates, ::testing::ValuesIn(kDates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- options ----
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* names;  // what the message must name
+};
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+const OptionCase kBadOptions[] = {
+    {"timeout_not_a_number", {"--timeout", "abc", "info", "AAPL"}, "--timeout"},
+    {"timeout_with_a_unit", {"--timeout", "5x", "info", "AAPL"}, "--timeout"},
+    {"timeout_zero", {"--timeout", "0", "info", "AAPL"}, "--timeout"},
+    {"timeout_negative", {"--timeout", "-1", "info", "AAPL"}, "--timeout"},
+    {"timeout_over_an_hour", {"--timeout", "3601", "info", "AAPL"}, "--timeout"},
+    {"timeout_empty", {"--timeout", "", "info", "AAPL"}, "--timeout"},
+    {"timeout_exponent", {"--timeout", "1e3", "info", "AAPL"}, "--timeout"},
+    {"timeout_without_value", {"info", "AAPL", "--timeout"}, "--timeout"},
+    {"route_not_a_route", {"--connect-to", "foo", "info", "AAPL"}, "--connect-to"},
+    {"route_missing_a_part", {"--connect-to", "a:1:b", "info", "AAPL"}, "--connect-to"},
+    {"route_bad_port", {"--connect-to", "::127.0.0.1:99999", "info", "AAPL"}, "--connect-to"},
+    {"route_without_target", {"--connect-to", "query2.finance.yahoo.com:443::", "info", "AAPL"}, "--connect-to"},
+    {"api_host_not_a_url", {"--api-host", "notaurl", "info", "AAPL"}, "--api-host"},
+    {"api_host_plain_http", {"--api-host", "http://query2.finance.yahoo.com", "info", "AAPL"}, "--api-host"},
+    {"api_host_with_a_path", {"--api-host", "https://query2.finance.yahoo.com/v8", "info", "AAPL"}, "--api-host"},
+    {"cookie_host_bad_port", {"--cookie-host", "https://fc.yahoo.com:0", "info", "AAPL"}, "--cookie-host"},
+    {"unknown_option", {"--fast", "info", "AAPL"}, "--fast"},
+    {"unknown_command", {"quote", "AAPL"}, "quote"},
+    {"wrong_number_of_arguments", {"history", "AAPL"}, "history"},
+    {"statement_kind", {"statement", "AAPL", "incomes", "annual"}, "incomes"},
+    {"statement_frequency", {"statement", "AAPL", "income", "yearly"}, "yearly"},
+    {"no_command", {}, "no command"},
+};
+
+class CliOptions : public Cli, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(CliOptions, RefusedUpFrontWithTheUsage) {
+    const OptionCase& c = GetParam();
+    const ProcessRun r = run_process(QUORVANE_CLI, c.args);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, c.names)) << r.err;
+    EXPECT_TRUE(contains(r.err, "usage: quorvane-cli")) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_TRUE(fake.requests().empty()) << "a refused command line asks the service nothing";
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CliOptions, ::testing::ValuesIn(kBadOptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cli, HelpTellsTheExitCodesAndVersionTheVersion) {
+    const ProcessRun help = run_process(QUORVANE_CLI, {"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* part : {"exit status", "0  done", "1  the service", "2  the command line", "--timeout"})
+        EXPECT_TRUE(contains(help.out, part)) << part;
+    const ProcessRun version = run_process(QUORVANE_CLI, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("quorvane-cli ", 0), 0u) << version.out;
+}
+
+// The CA file replaces the system's trust: with another CA's file the fake's
+// certificate is refused; with the CA that signed it, it is taken.
+TEST_F(Cli, CaFileIsTheTrustUsed) {
+    const market::YahooSettings s = fake.settings();
+    const ProcessRun refused = run_process(
+        QUORVANE_CLI, {"--ca-file", FakeYahoo::wrong_ca_file(), "--connect-to", s.connect_to[0],
+                       "--timeout", "5", "history", "AAPL", "6mo", "1d"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(contains(refused.err, "secure connection")) << refused.err;
+    EXPECT_EQ(cli({"history", "AAPL", "6mo", "1d"}).exit_code, 0);
+}
+
+// ---- one time limit for the whole command ----
+
+TEST_F(Cli, TimeLimitBoundsTheWholeCommandAndNamesTheWaitingStep) {
+    fake.serve("/", FakeResponse::stall(std::chrono::minutes(5)));
+    fake.serve("/quote/AAPL", FakeResponse::stall(std::chrono::minutes(5)));
+    fake.serve("/v10/finance/quoteSummary/AAPL", FakeResponse::stall(std::chrono::minutes(5)));
+    fake.serve("/v8/finance/chart/AAPL", FakeResponse::stall(std::chrono::minutes(5)));
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"--timeout", "1.5", "info", "AAPL"},
+          std::vector<std::string>{"--timeout", "1.5", "doctor"},
+          std::vector<std::string>{"--timeout", "0.0004", "history", "AAPL", "6mo", "1d"}}) {
+        const ProcessRun r = cli(command);
+        EXPECT_EQ(r.exit_code, 1) << command[2] << ": " << r.out << r.err;
+        // One limit for all the requests of the command, not one limit each: well
+        // short of the stalled answers and of one limit per request.
+        EXPECT_LT(r.took, std::chrono::milliseconds(4000)) << command[2];
+    }
+    const ProcessRun info = cli({"--timeout", "1.5", "info", "AAPL"});
+    EXPECT_TRUE(contains(info.err, "session set-up")) << info.err;
+}
+
+// ---- doctor ----
+
+struct DoctorCase {
+    const char* name;
+    std::function<void(FakeYahoo&)> fault;
+    int exit_code;
+    const char* first_failing;  // nullptr: none
+    const char* says;           // in the failing step's line
+};
+void PrintTo(const DoctorCase& c, std::ostream* os) { *os << c.name; }
+
+FakeResponse outage() {
+    FakeResponse r = FakeResponse::text("<html><body>Will be right back</body></html>", 503);
+    r.content_type = "text/html";
+    return r;
+}
+
+const DoctorCase kDoctor[] = {
+    {"all_well", [](FakeYahoo&) {}, 0, nullptr, nullptr},
+    {"consent_wall_walked", [](FakeYahoo& f) { install_consent_loop(f); }, 0, nullptr, nullptr},
+    {"cookie_host_down_and_quote_page_down",
+     [](FakeYahoo& f) {
+         f.serve("/", outage());
+         f.serve("/quote/AAPL", outage());
+     },
+     1, "cookie", "503 Service Unavailable (\"<html><body>Will be right back"},
+    {"cookie_host_down_but_consent_walk_gives_the_cookie",
+     [](FakeYahoo& f) {
+         install_consent_loop(f);
+         f.serve("/", outage());
+     },
+     0, nullptr, nullptr},
+    {"consent_host_down",
+     [](FakeYahoo& f) {
+         install_consent_loop(f);
+         f.serve("/consent", outage());
+     },
+     1, "cookie", "503"},
+    {"crumb_down", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", outage()); }, 1, "crumb", "503"},
+    {"crumb_too_many_requests",
+     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("Too Many Requests")); }, 1,
+     "crumb", "429"},
+    {"crumb_json", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::json(R"({"crumb":"x"})")); },
+     1, "crumb", "no usable crumb"},
+    {"crumb_html",
+     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("<html>sorry</html>")); }, 1,
+     "crumb", "<html>sorry"},
+    {"crumb_one_character_too_many",
+     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("abcdefghijkl")); }, 1,
+     "crumb", "abcdefghijkl"},
+    {"chart_down", [](FakeYahoo& f) { f.serve("/v8/finance/chart/AAPL", outage()); }, 1, "chart",
+     "503 Service Unavailable to the price history of AAPL"},
+    {"search_wrong_shape", [](FakeYahoo& f) { f.serve("/v1/finance/search", FakeResponse::json("{}")); },
+     1, "search", "/v1/finance/search"},
+    {"statement_down",
+     [](FakeYahoo& f) { f.serve("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL", outage()); }, 1,
+     "statement", "503"},
+};
+
+class CliDoctor : public Cli, public ::testing::WithParamInterface<DoctorCase> {};
+
+TEST_P(CliDoctor, NamesTheStepThatExplainsTheTrouble) {
+    const DoctorCase& c = GetParam();
+    c.fault(fake);
+    const ProcessRun r = cli({"doctor"});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+    const auto lines = lines_of(r.out);
+    for (const char* step : {"DNS", "TLS", "cookie", "consent", "crumb", "chart", "search", "statement"}) {
+        const bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind(step, 0) == 0;
+        });
+        EXPECT_TRUE(reported) << "no line for " << step << "\n" << r.out;
+    }
+    if (!c.first_failing) {
+        EXPECT_FALSE(contains(r.out, "FAIL")) << r.out;
+        return;
+    }
+    EXPECT_TRUE(contains(r.out, std::string("first failing step: ") + c.first_failing)) << r.out;
+    const auto failing = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind(c.first_failing, 0) == 0;
+    });
+    ASSERT_NE(failing, lines.end());
+    EXPECT_TRUE(contains(*failing, "FAIL")) << *failing;
+    EXPECT_TRUE(contains(*failing, c.says)) << *failing;
+}
+INSTANTIATE_TEST_SUITE_P(Faults, CliDoctor, ::testing::ValuesIn(kDoctor),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the service sends, made safe ----
+
+TEST_F(Cli, ControlCharactersFromTheServiceAreWrittenOut) {
+    fake.serve("/v1/finance/search", FakeResponse::json(
+        R"({"quotes":[{"symbol":"EVL","longname":"EVIL\nFAKE\tROW","exchDisp":"\u001b[31mRED"},)"
+        R"({"symbol":"OK","longname":"Fine Corp","exchDisp":"NMS"}]})"));
+    const ProcessRun search = cli({"search", "evil"});
+    ASSERT_EQ(search.exit_code, 0) << search.err;
+    const auto lines = lines_of(search.out);
+    ASSERT_EQ(lines.size(), 2u) << search.out;
+    EXPECT_EQ(lines[0], "EVL\tEVIL\\nFAKE\\tROW\t\\x1b[31mRED");
+    EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 2);
+    EXPECT_EQ(search.out.find('\x1b'), std::string::npos);
+
+    fake.serve("/v8/finance/chart/AAPL",
+               FakeResponse::json(R"({"chart":{"result":null,"error":{"code":"x","description":"bad\u001b]0;owned\u0007 symbol"}}})", 404));
+    const ProcessRun history = cli({"history", "AAPL", "6mo", "1d"});
+    EXPECT_EQ(history.exit_code, 1);
+    EXPECT_TRUE(contains(history.err, "bad\\x1b]0;owned\\x07 symbol")) << history.err;
+    EXPECT_EQ(history.err.find('\x07'), std::string::npos);
+}
+
+TEST_F(Cli, SearchTellsAnEmptyAnswerFromAWrongOne) {
+    fake.serve("/v1/finance/search", FakeResponse::json(R"({"quotes":[],"news":[]})"));
+    const ProcessRun empty = cli({"search", "zzzz"});
+    EXPECT_EQ(empty.exit_code, 0);
+    EXPECT_TRUE(empty.out.empty());
+    EXPECT_TRUE(contains(empty.err, "no matches")) << empty.err;
+
+    fake.serve("/v1/finance/search", FakeResponse::json(R"({"count":0})"));
+    const ProcessRun wrong = cli({"search", "zzzz"});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_TRUE(contains(wrong.err, "/v1/finance/search")) << wrong.err;
+}
+
+TEST_F(Cli, EchoedInputIsCutShort) {
+    const std::string ticker(100000, 'X');
+    const ProcessRun r = cli({"history", ticker, "6mo", "1d"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+    EXPECT_TRUE(contains(r.err, std::string(80, 'X') + "…")) << r.err.substr(0, 400);
+
+    const ProcessRun usage = run_process(QUORVANE_CLI, {"--api-host", "https://" + ticker});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_LT(usage.err.size(), 5000u);
 }
 
 }  // namespace
