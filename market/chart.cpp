@@ -1,10 +1,19 @@
 // Reading of the chart endpoint (/v8/finance/chart) into a PriceTable.
+//
+// A long history is mostly its arrays: the time stamps and one array of values per
+// price column, one value a bar. Those arrays are read straight from the text into
+// columns; the rest of the answer (meta data, events, the service's error: small) is
+// parsed as a document of its own, with the arrays left empty in it. So reading costs
+// the answer's text and its columns, and no document tree of every number besides.
 
 #include <date/date.h>
 #include <date/tz.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "market/json_util.h"
@@ -24,88 +33,212 @@ using simdjson::dom::object;
 constexpr std::int64_t kEarliest = -4'000'000'000;  // 1843
 constexpr std::int64_t kLatest = 32'503'680'000;    // 3000
 
-// Offsets of the exchange's clock, with the last looked-up period kept: consecutive
-// bars almost always fall into the same period, so the time-zone database is searched
-// rarely.
-class ZoneOffsets {
-public:
-    explicit ZoneOffsets(const ExchangeClock& clock) : clock_(clock), zone_(clock.zone()) {}
+// The value columns of an answer, in the order of this enum.
+enum Column { kOpen, kHigh, kLow, kClose, kVolume, kAdjClose, kColumns };
+constexpr std::array<std::string_view, kColumns> kColumnNames = {"open",  "high",   "low",
+                                                                 "close", "volume", "adjclose"};
 
-    seconds at(sys_seconds t) {
-        if (!zone_) return seconds{0};
-        if (!valid_ || t < info_.begin || t >= info_.end) {
-            info_ = zone_->get_info(t);
-            valid_ = true;
+// ------------------------------------------------------------ the bar arrays
+
+// Where the bar arrays of the first result lie in the text: the inside of each one,
+// between its brackets. Empty where the answer has none at that place.
+struct BarArrays {
+    std::string_view timestamp;
+    std::array<std::string_view, kColumns> columns;
+    std::array<bool, kColumns> present{};
+    bool timestamp_present = false;
+};
+
+// One open container while scanning: an object (with the key of the value being
+// read) or an array (with the index of the element being read).
+struct Frame {
+    bool object = false;
+    std::string_view key;
+    std::size_t index = 0;
+};
+
+// Which bar array, if any, a "[" opens at the path `stack` describes:
+// chart.result[0].timestamp, chart.result[0].indicators.quote[0].<column> or
+// chart.result[0].indicators.adjclose[0].adjclose. -1: the time stamps; -2: none.
+int bar_array_at(const std::vector<Frame>& stack) {
+    const auto key = [&](std::size_t depth, std::string_view want) {
+        return stack[depth].object && stack[depth].key == want;
+    };
+    const auto first = [&](std::size_t depth) { return !stack[depth].object && stack[depth].index == 0; };
+    if (stack.size() < 4 || !key(0, "chart") || !key(1, "result") || !first(2)) return -2;
+    if (stack.size() == 4 && key(3, "timestamp")) return -1;
+    if (stack.size() != 7 || !key(3, "indicators") || !first(5) || !stack[6].object) return -2;
+    if (key(4, "quote")) {
+        for (int c = kOpen; c <= kVolume; ++c)
+            if (stack[6].key == kColumnNames[std::size_t(c)]) return c;
+    } else if (key(4, "adjclose") && stack[6].key == "adjclose") {
+        return kAdjClose;
+    }
+    return -2;
+}
+
+// Finds the bar arrays without building any tree: strings are skipped whole (escapes
+// included), containers tracked on a small stack. Text that does not scan as JSON
+// gives no arrays; the document parser then reports what is wrong with it.
+BarArrays find_bar_arrays(std::string_view text) {
+    BarArrays found;
+    std::vector<Frame> stack;
+    bool expecting_key = false;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        switch (c) {
+            case '"': {
+                const std::size_t start = ++i;
+                while (i < n && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+                if (i >= n) return {};
+                if (!stack.empty() && stack.back().object && expecting_key) {
+                    stack.back().key = text.substr(start, i - start);
+                    expecting_key = false;
+                }
+                ++i;
+                break;
+            }
+            case '{':
+                if (stack.size() == 64) return {};  // deeper than any answer: leave it to the parser
+                stack.push_back({true, {}, 0});
+                expecting_key = true;
+                ++i;
+                break;
+            case '[': {
+                const int which = bar_array_at(stack);
+                if (which == -2) {
+                    if (stack.size() == 64) return {};
+                    stack.push_back({false, {}, 0});
+                    ++i;
+                    break;
+                }
+                // A bar array holds numbers and nulls only: its end is the next "]"
+                // (should it hold anything else, its reading checks and says so).
+                const std::size_t end = text.find(']', i + 1);
+                if (end == std::string_view::npos) return {};
+                const std::string_view inside = text.substr(i + 1, end - i - 1);
+                // Three passes of memchr are far quicker than one find_first_of.
+                for (char opener : {'[', '{', '"'})
+                    if (std::memchr(inside.data(), opener, inside.size())) return {};
+                // The first of two arrays at one place counts, as with any JSON reader.
+                if (which == -1 && !found.timestamp_present) {
+                    found.timestamp = inside;
+                    found.timestamp_present = true;
+                } else if (which >= 0 && !found.present[std::size_t(which)]) {
+                    found.columns[std::size_t(which)] = inside;
+                    found.present[std::size_t(which)] = true;
+                }
+                i = end + 1;
+                break;
+            }
+            case '}':
+            case ']':
+                if (stack.empty() || stack.back().object != (c == '}')) return {};
+                stack.pop_back();
+                ++i;
+                break;
+            case ':':
+                expecting_key = false;
+                ++i;
+                break;
+            case ',':
+                if (stack.empty()) return {};
+                if (stack.back().object) {
+                    expecting_key = true;
+                    stack.back().key = {};
+                } else {
+                    ++stack.back().index;
+                }
+                ++i;
+                break;
+            default:
+                ++i;
         }
-        return info_.offset;
     }
+    return stack.empty() ? found : BarArrays{};
+}
 
-    // The instant of exchange-local midnight of `day`, with the offset of a nearby
-    // bar as the first guess; around a clock change the clock says where the day began.
-    sys_seconds midnight(date::local_days day, seconds hint) {
-        const date::local_seconds local{day.time_since_epoch()};
-        const sys_seconds guess{local.time_since_epoch() - hint};
-        if (at(guess) == hint) return guess;
-        const sys_seconds noon = guess + hours{12};
-        return sys_seconds{seconds{clock_.day_start(noon.time_since_epoch().count())}};
+// The answer with the inside of every bar array taken out: a small document.
+std::string without_bar_arrays(std::string_view text, const BarArrays& arrays) {
+    std::vector<std::string_view> cut;
+    if (arrays.timestamp_present) cut.push_back(arrays.timestamp);
+    for (std::size_t c = 0; c < kColumns; ++c)
+        if (arrays.present[c]) cut.push_back(arrays.columns[c]);
+    std::sort(cut.begin(), cut.end(),
+              [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+    std::string out;
+    const char* at = text.data();
+    for (std::string_view piece : cut) {
+        out.append(at, piece.data());
+        at = piece.data() + piece.size();
     }
+    out.append(at, text.data() + text.size());
+    return out;
+}
 
-private:
-    const ExchangeClock& clock_;
-    const date::time_zone* zone_;
-    date::sys_info info_{};
-    bool valid_ = false;
-};
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-struct Bar {
-    std::int64_t t = 0;
-    date::local_days day{};  // exchange-local date (days only)
-    double open = kMissing, high = kMissing, low = kMissing, close = kMissing;
-    double volume = kMissing, adjclose = kMissing;
-};
+// The values of a bar array's inside, into `out` (as many as it has room for; the
+// rest stay missing). JSON numbers are read as they are written; null is missing.
+// False when an element is neither.
+bool read_numbers(std::string_view inside, std::vector<double>& out) {
+    const char* p = inside.data();
+    const char* const end = p + inside.size();
+    std::size_t i = 0;
+    while (true) {
+        while (p < end && is_blank(*p)) ++p;
+        if (p == end) return i == 0;  // "[]" only; "[1,]" is not JSON
+        double value = kMissing;
+        if (end - p >= 4 && std::memcmp(p, "null", 4) == 0) {
+            p += 4;
+        } else {
+            // A JSON number starts with a minus or a digit; from_chars would also take
+            // "nan" and "inf", which JSON has not.
+            if (*p != '-' && (*p < '0' || *p > '9')) return false;
+            const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
+            if (stop == p) return false;
+            if (ec == std::errc::result_out_of_range) value = kMissing;
+            p = stop;
+        }
+        if (i < out.size()) out[i] = value;
+        ++i;
+        while (p < end && is_blank(*p)) ++p;
+        if (p == end) return true;
+        if (*p != ',') return false;
+        ++p;
+    }
+}
 
-// Reads one column straight into the bars; a longer column than the time line
-// carries no usable bars, a shorter one leaves the rest missing.
-bool read_column(element block, std::string_view name, std::vector<Bar>& bars, double Bar::*field) {
-    array values;
-    if (block[name].get_array().get(values) != SUCCESS) return false;
+// A column of `n` values from its array in the document (the slow way, for answers
+// the scan does not take apart); a longer array's surplus is dropped, a shorter one
+// leaves the rest missing, and an element that is no number is missing too.
+std::vector<double> numbers_of(array values, std::size_t n) {
+    std::vector<double> out(n, kMissing);
     std::size_t i = 0;
     for (auto v : values) {
-        if (i == bars.size()) break;
-        bars[i++].*field = json::number(v);
+        if (i == n) break;
+        out[i++] = json::number(v);
     }
-    return true;
+    return out;
 }
 
-double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
-double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
-double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
-
-// The first local day of the interval after the one starting at `day`.
-date::local_days next_interval(date::local_days day, std::string_view interval) {
-    if (interval == "1wk") return day + date::days{7};
-    if (interval == "5d") return day + date::days{5};
-    const int months = interval == "3mo" ? 3 : 1;
-    date::year_month_day ymd{day};
-    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{months}};
+// A bar array's values, `n` of them: the quick way, else (an array holding something
+// besides numbers and nulls) as a document of its own, read like any other.
+std::vector<double> column_of(std::string_view inside, std::size_t n) {
+    std::vector<double> out(n, kMissing);
+    if (read_numbers(inside, out)) return out;
+    std::string text;
+    text.reserve(inside.size() + 2);
+    text.append(1, '[').append(inside).append(1, ']');
+    array values;
+    if (json::parse(text, "the price history").get_array().get(values) != SUCCESS)
+        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history in an unknown shape");
+    return numbers_of(values, n);
 }
 
-}  // namespace
-
-bool is_intraday(std::string_view interval) {
-    if (interval.size() < 2) return false;
-    if (interval.size() >= 2 && interval.substr(interval.size() - 2) == "mo") return false;
-    const char unit = interval.back();
-    return unit == 'm' || unit == 'h';
-}
-
-namespace {
-
-// Which columns the answer carries at all.
-struct Present {
-    bool open = false, high = false, low = false, close = false, volume = false, adjclose = false;
-    bool any() const { return open || high || low || close || volume || adjclose; }
-};
+// ------------------------------------------------------------------- meta
 
 element the_result(const element& doc) {
     array results;
@@ -134,144 +267,312 @@ void read_meta(const element& result, ChartAnswer& answer) {
         answer.table.clock = ExchangeClock(it->second);
 }
 
-// The value columns, one bar per stamp (stamps are read later, with the bars).
-std::vector<Bar> read_values(const element& result, std::size_t n, Present& present) {
-    std::vector<Bar> bars;
-    element quote;
-    if (result["indicators"]["quote"].at(0).get(quote) != SUCCESS || !quote.is_object())
-        return bars;
-    bars.resize(n);
-    present.open = read_column(quote, "open", bars, &Bar::open);
-    present.high = read_column(quote, "high", bars, &Bar::high);
-    present.low = read_column(quote, "low", bars, &Bar::low);
-    present.close = read_column(quote, "close", bars, &Bar::close);
-    present.volume = read_column(quote, "volume", bars, &Bar::volume);
-    element adj_block;
-    if (result["indicators"]["adjclose"].at(0).get(adj_block) == SUCCESS && adj_block.is_object())
-        present.adjclose = read_column(adj_block, "adjclose", bars, &Bar::adjclose);
+// ------------------------------------------------------------- the bars
+
+// Offsets of the exchange's clock, with the last looked-up period kept: consecutive
+// bars almost always fall into the same period, so the time-zone database is searched
+// rarely.
+class ZoneOffsets {
+public:
+    explicit ZoneOffsets(const ExchangeClock& clock) : clock_(clock), zone_(clock.zone()) {}
+
+    seconds at(sys_seconds t) {
+        if (!zone_) return seconds{0};
+        if (!valid_ || t < info_.begin || t >= info_.end) {
+            info_ = zone_->get_info(t);
+            valid_ = true;
+        }
+        return info_.offset;
+    }
+
+    // The instant of exchange-local midnight of `day`, with the offset of a nearby
+    // bar as the first guess; around a clock change the clock says where the day began.
+    sys_seconds midnight(date::local_days day, seconds hint) {
+        const date::local_seconds local{day.time_since_epoch()};
+        const sys_seconds guess{local.time_since_epoch() - hint};
+        if (at(guess) == hint) return guess;
+        const sys_seconds noon = guess + hours{12};
+        return sys_seconds{seconds{clock_.day_start(noon.time_since_epoch().count())}};
+    }
+
+    // The exchange-local day of `t`, and the instant it began. Daily and weekly bars
+    // of some exchanges come stamped a few hours before midnight of their real date
+    // (e.g. Brazil at 23:00); with `shift_late` they belong to the next day.
+    std::pair<date::local_days, std::int64_t> day_of(std::int64_t t, bool shift_late) {
+        const sys_seconds when{seconds{t}};
+        const seconds offset = at(when);
+        const auto local = date::local_seconds{when.time_since_epoch() + offset};
+        auto day = date::floor<date::days>(local);
+        if (shift_late && local - day >= hours{22}) day += date::days{1};
+        return {day, midnight(day, offset).time_since_epoch().count()};
+    }
+
+private:
+    const ExchangeClock& clock_;
+    const date::time_zone* zone_;
+    date::sys_info info_{};
+    bool valid_ = false;
+};
+
+// The bars as columns: stamps, exchange-local days, and one column per value the
+// answer carries.
+struct Bars {
+    std::vector<std::int64_t> t;
+    std::vector<date::local_days> day;
+    std::array<std::optional<std::vector<double>>, kColumns> values;
+
+    std::size_t size() const { return t.size(); }
+    double at(Column c, std::size_t i) const { return values[c] ? (*values[c])[i] : kMissing; }
+    bool present(Column c) const { return values[c].has_value(); }
+};
+
+double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
+
+// The first local day of the interval after the one starting at `day`.
+date::local_days next_interval(date::local_days day, std::string_view interval) {
+    if (interval == "1wk") return day + date::days{7};
+    if (interval == "5d") return day + date::days{5};
+    const int months = interval == "3mo" ? 3 : 1;
+    date::year_month_day ymd{day};
+    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{months}};
+}
+
+// The columns of the answer, each as long as the time line: read from the text where
+// the scan found them, else from the document.
+Bars read_columns(const BarArrays& arrays, const element& result, bool found, std::size_t& count) {
+    Bars bars;
+    std::vector<double> stamps;
+    array doc_stamps;
+    if (found) {
+        if (!arrays.timestamp_present) return bars;
+        // Counted without reading: one comma fewer than values.
+        const std::string_view inside = arrays.timestamp;
+        if (inside.find_first_not_of(" \t\r\n") == std::string_view::npos) return bars;
+        stamps = column_of(inside, std::size_t(std::count(inside.begin(), inside.end(), ',')) + 1);
+    } else {
+        if (result["timestamp"].get_array().get(doc_stamps) != SUCCESS || doc_stamps.size() == 0) return bars;
+        stamps = numbers_of(doc_stamps, doc_stamps.size());
+    }
+    count = stamps.size();
+
+    element quote, adjusted;
+    const bool has_quote = result["indicators"]["quote"].at(0).get(quote) == SUCCESS && quote.is_object();
+    const bool has_adjusted =
+        result["indicators"]["adjclose"].at(0).get(adjusted) == SUCCESS && adjusted.is_object();
+    if (!has_quote) return bars;
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        const element& block = c == kAdjClose ? adjusted : quote;
+        if (c == kAdjClose && !has_adjusted) continue;
+        if (found) {
+            if (arrays.present[c]) bars.values[c] = column_of(arrays.columns[c], count);
+        } else {
+            array values;
+            if (block[kColumnNames[c]].get_array().get(values) == SUCCESS)
+                bars.values[c] = numbers_of(values, count);
+        }
+    }
+    // Stamps as whole seconds; impossible ones marked for dropping.
+    bars.t.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = stamps[i];
+        bars.t[i] = (std::isnan(t) || t < double(kEarliest) || t > double(kLatest))
+                        ? std::numeric_limits<std::int64_t>::min()
+                        : static_cast<std::int64_t>(t);
+    }
     return bars;
 }
 
-// Stamps onto the bars; holes and impossible stamps out; dividend-adjusted prices;
-// bars of a day and longer moved to the exchange-local midnight of their date.
-// Compacts in place.
-void stamp_and_adjust(std::vector<Bar>& bars, array stamps, std::string_view interval,
-                      const ExchangeClock& clock, bool adjusted) {
+// Drops holes (stamps without a single value) and impossible stamps, moves the
+// dividend adjustment into every price, and stamps bars of a day and longer at the
+// exchange-local midnight of their date. Compacts every column in place.
+void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock& clock,
+                      std::size_t& dropped) {
     const bool intraday = is_intraday(interval);
-    // Daily and weekly bars of some exchanges come stamped a few hours before midnight
-    // of their real date (e.g. Brazil at 23:00); they belong to the next day.
     const bool shift_late = interval == "1d" || interval == "5d" || interval == "1wk";
+    const bool adjusted = bars.present(kAdjClose);
     ZoneOffsets offsets(clock);
+    bars.day.assign(bars.size(), date::local_days{});
     std::size_t kept = 0;
-    std::size_t i = 0;
-    for (auto s : stamps) {
-        Bar bar = bars[i++];
-        const double t = json::number(s);
-        if (std::isnan(t) || t < double(kEarliest) || t > double(kLatest)) continue;
-        bar.t = static_cast<std::int64_t>(t);
-        // A bar without a single value is a hole in the time line, not a bar.
-        if (std::isnan(bar.open) && std::isnan(bar.high) && std::isnan(bar.low) &&
-            std::isnan(bar.close) && std::isnan(bar.volume) && std::isnan(bar.adjclose))
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (bars.t[i] == std::numeric_limits<std::int64_t>::min()) continue;
+        bool any = false;
+        for (std::size_t c = 0; c < kColumns; ++c) any = any || !std::isnan(bars.at(Column(c), i));
+        if (!any) {
+            ++dropped;  // a hole in the time line, not a bar
             continue;
+        }
+        for (std::size_t c = 0; c < kColumns; ++c)
+            if (bars.values[c]) (*bars.values[c])[kept] = (*bars.values[c])[i];
+        bars.t[kept] = bars.t[i];
         if (adjusted) {
             // Dividends (and distributions) are in adjclose only; scale the other prices
             // by the same factor so that a bar stays consistent.
-            double ratio = bar.adjclose / bar.close;
-            if (bar.close == 0 && bar.adjclose == 0) ratio = 1;
-            bar.open *= ratio;
-            bar.high *= ratio;
-            bar.low *= ratio;
-            bar.close = bar.adjclose;
+            const double close = bars.at(kClose, kept), adj = bars.at(kAdjClose, kept);
+            const double ratio = (close == 0 && adj == 0) ? 1.0 : adj / close;
+            for (Column c : {kOpen, kHigh, kLow})
+                if (bars.values[c]) (*bars.values[c])[kept] *= ratio;
+            if (!bars.values[kClose]) bars.values[kClose].emplace(bars.size(), kMissing);
+            (*bars.values[kClose])[kept] = adj;
         }
-        if (!intraday) {
-            const sys_seconds when{seconds{bar.t}};
-            const seconds offset = offsets.at(when);
-            const auto local = date::local_seconds{when.time_since_epoch() + offset};
-            auto day = date::floor<date::days>(local);
-            if (shift_late && local - day >= hours{22}) day += date::days{1};
-            bar.day = day;
-            bar.t = offsets.midnight(day, offset).time_since_epoch().count();
-        }
-        bars[kept++] = bar;
+        if (!intraday) std::tie(bars.day[kept], bars.t[kept]) = offsets.day_of(bars.t[kept], shift_late);
+        ++kept;
     }
-    bars.resize(kept);
+    bars.t.resize(kept);
+    bars.day.resize(kept);
+    for (auto& column : bars.values)
+        if (column) column->resize(kept);
 }
 
 // In time order, with the running session the service may append merged into the bar
 // it belongs to.
-void merge_live_bar(std::vector<Bar>& bars, std::string_view interval) {
-    const auto earlier = [](const Bar& a, const Bar& b) { return a.t < b.t; };
-    if (!std::is_sorted(bars.begin(), bars.end(), earlier))
-        std::stable_sort(bars.begin(), bars.end(), earlier);
-
+void merge_live_bar(Bars& bars, std::string_view interval) {
+    if (!std::is_sorted(bars.t.begin(), bars.t.end())) {
+        std::vector<std::size_t> order(bars.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return bars.t[a] < bars.t[b]; });
+        const auto permute = [&](auto& column) {
+            auto copy = column;
+            for (std::size_t i = 0; i < order.size(); ++i) column[i] = copy[order[i]];
+        };
+        permute(bars.t);
+        permute(bars.day);
+        for (auto& column : bars.values)
+            if (column) permute(*column);
+    }
+    const auto combine = [&](std::size_t into, std::size_t from, Column c, double (*rule)(double, double),
+                             bool later_first) {
+        if (!bars.values[c]) return;
+        auto& v = *bars.values[c];
+        v[into] = later_first ? rule(v[from], v[into]) : rule(v[into], v[from]);
+    };
     // On the same stamp it duplicates a bar: the later values win where it has them.
     std::size_t out = 0;
     for (std::size_t k = 0; k < bars.size(); ++k) {
-        const Bar b = bars[k];
-        if (out > 0 && bars[out - 1].t == b.t) {
-            Bar& m = bars[out - 1];
-            m.open = prefer(m.open, b.open);  // the session's open stays the first one
-            m.high = prefer(b.high, m.high);
-            m.low = prefer(b.low, m.low);
-            m.close = prefer(b.close, m.close);
-            m.volume = prefer(b.volume, m.volume);
+        if (out > 0 && bars.t[out - 1] == bars.t[k]) {
+            const std::size_t m = out - 1;
+            combine(m, k, kOpen, prefer, false);  // the session's open stays the first one
+            for (Column c : {kHigh, kLow, kClose, kVolume, kAdjClose}) combine(m, k, c, prefer, true);
             continue;
         }
-        bars[out++] = b;
+        bars.t[out] = bars.t[k];
+        bars.day[out] = bars.day[k];
+        for (auto& column : bars.values)
+            if (column) (*column)[out] = (*column)[k];
+        ++out;
     }
-    bars.resize(out);
+    const auto shrink = [&](std::size_t size) {
+        bars.t.resize(size);
+        bars.day.resize(size);
+        for (auto& column : bars.values)
+            if (column) column->resize(size);
+    };
+    shrink(out);
     // For weekly and longer bars the live bar carries its own date inside the running
     // interval; fold it into that interval's bar, whose volume already counts it.
     if (!is_intraday(interval) && interval != "1d" && bars.size() >= 2) {
-        const Bar last = bars.back();
-        Bar& prev = bars[bars.size() - 2];
-        if (last.day < next_interval(prev.day, interval)) {
-            prev.open = prefer(prev.open, last.open);
-            prev.high = nan_max(prev.high, last.high);
-            prev.low = nan_min(prev.low, last.low);
-            prev.close = prefer(last.close, prev.close);
-            prev.volume = prefer(prev.volume, last.volume);
-            bars.pop_back();
+        const std::size_t last = bars.size() - 1, prev = last - 1;
+        if (bars.day[last] < next_interval(bars.day[prev], interval)) {
+            combine(prev, last, kOpen, prefer, false);
+            combine(prev, last, kHigh, nan_max, false);
+            combine(prev, last, kLow, nan_min, false);
+            combine(prev, last, kClose, prefer, true);
+            combine(prev, last, kVolume, prefer, false);
+            shrink(last);
         }
     }
 }
 
-void fill_table(const std::vector<Bar>& bars, const Present& present, PriceTable& table) {
-    const std::size_t m = bars.size();
-    if (m == 0) return;
-    const auto column = [&](bool there, double Bar::*field) {
-        if (!there) return std::optional<std::vector<double>>{};
-        std::vector<double> out(m);
-        for (std::size_t j = 0; j < m; ++j) out[j] = bars[j].*field;
-        return std::optional<std::vector<double>>{std::move(out)};
+// The columns become the table's; nothing is copied.
+void fill_table(Bars& bars, PriceTable& table) {
+    if (bars.size() == 0) return;
+    table.date = std::move(bars.t);
+    table.open = std::move(bars.values[kOpen]);
+    table.high = std::move(bars.values[kHigh]);
+    table.low = std::move(bars.values[kLow]);
+    table.close = std::move(bars.values[kClose]);
+    table.volume = std::move(bars.values[kVolume]);
+}
+
+// ------------------------------------------------------------------ events
+
+// Splits, dividends and capital gains, each an object of objects keyed by time stamp;
+// dated like the bars (bars of a day and longer: the exchange-local midnight of the
+// event's own date, which for monthly bars may lie before the bar's start).
+std::vector<PriceEvent> read_events(const element& result, std::string_view interval,
+                                    const ExchangeClock& clock) {
+    std::vector<PriceEvent> events;
+    const bool intraday = is_intraday(interval);
+    ZoneOffsets offsets(clock);
+    const auto take = [&](const char* group, PriceEvent::Kind kind) {
+        object entries;
+        if (result["events"][group].get_object().get(entries) != SUCCESS) return;
+        for (auto entry : entries) {
+            object e;
+            if (entry.value.get_object().get(e) != SUCCESS) continue;
+            double when = json::number(e["date"]);
+            if (std::isnan(when)) {
+                std::int64_t key = 0;
+                const auto [end, ec] = std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), key);
+                if (ec != std::errc() || end != entry.key.data() + entry.key.size()) continue;
+                when = double(key);
+            }
+            if (when < double(kEarliest) || when > double(kLatest)) continue;
+            PriceEvent event;
+            event.kind = kind;
+            event.date = intraday ? std::int64_t(when) : offsets.day_of(std::int64_t(when), false).second;
+            if (kind == PriceEvent::Kind::Split) {
+                event.numerator = json::number(e["numerator"]);
+                event.denominator = json::number(e["denominator"]);
+                if (!(event.numerator > 0) || !(event.denominator > 0)) continue;
+            } else {
+                event.amount = json::number(e["amount"]);
+                if (std::isnan(event.amount)) continue;
+            }
+            events.push_back(event);
+        }
     };
-    table.date.resize(m);
-    for (std::size_t j = 0; j < m; ++j) table.date[j] = bars[j].t;
-    table.open = column(present.open, &Bar::open);
-    table.high = column(present.high, &Bar::high);
-    table.low = column(present.low, &Bar::low);
-    table.close = column(present.close || present.adjclose, &Bar::close);
-    table.volume = column(present.volume, &Bar::volume);
+    take("splits", PriceEvent::Kind::Split);
+    take("dividends", PriceEvent::Kind::Dividend);
+    take("capitalGains", PriceEvent::Kind::CapitalGain);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const PriceEvent& a, const PriceEvent& b) { return a.date < b.date; });
+    return events;
 }
 
 }  // namespace
 
+bool is_intraday(std::string_view interval) {
+    if (interval.size() < 2) return false;
+    if (interval.substr(interval.size() - 2) == "mo") return false;
+    const char unit = interval.back();
+    return unit == 'm' || unit == 'h';
+}
+
 ChartAnswer read_chart(std::string_view body, std::string_view interval) {
-    const element doc = json::parse(body, "the price history");
+    const BarArrays arrays = find_bar_arrays(body);
+    const bool found = arrays.timestamp_present ||
+                       std::any_of(arrays.present.begin(), arrays.present.end(), [](bool p) { return p; });
+    // The rest of the answer, small once the arrays are out of it; the whole answer
+    // where the scan did not take it apart.
+    const std::string rest = found ? without_bar_arrays(body, arrays) : std::string();
+    const element doc = json::parse(found ? std::string_view(rest) : body, "the price history");
     json::throw_if_service_error(doc);
     const element result = the_result(doc);
 
     ChartAnswer answer;
     read_meta(result, answer);
-    array stamps;
-    if (result["timestamp"].get_array().get(stamps) != SUCCESS || stamps.size() == 0)
+    answer.events = read_events(result, interval, answer.table.clock);
+    std::size_t stamps = 0;
+    Bars bars = read_columns(arrays, result, found, stamps);
+    if (bars.size() == 0 ||
+        std::none_of(bars.values.begin(), bars.values.end(), [](const auto& c) { return c.has_value(); }))
         return answer;  // no bars: an empty table
-    Present present;
-    std::vector<Bar> bars = read_values(result, stamps.size(), present);
-    if (!present.any()) return answer;
-    stamp_and_adjust(bars, stamps, interval, answer.table.clock, present.adjclose);
+    stamp_and_adjust(bars, interval, answer.table.clock, answer.dropped);
     merge_live_bar(bars, interval);
-    fill_table(bars, present, answer.table);
+    fill_table(bars, answer.table);
     return answer;
 }
 

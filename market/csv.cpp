@@ -89,7 +89,7 @@ std::string iso_timestamp(std::int64_t utc_seconds, const ExchangeClock& clock) 
     return std::string(buf, std::size_t(n));
 }
 
-std::string price_history(const PriceTable& table) {
+void price_history(const PriceTable& table, const std::function<void(std::string_view)>& write) {
     struct Column {
         std::string_view name;
         const std::optional<std::vector<double>>* values;
@@ -98,6 +98,7 @@ std::string price_history(const PriceTable& table) {
     const Column all[] = {{"open", &table.open, real_text},   {"high", &table.high, real_text},
                           {"low", &table.low, real_text},     {"close", &table.close, real_text},
                           {"volume", &table.volume, whole_text}};
+    constexpr std::size_t kBlock = 64 * 1024;
     std::vector<const Column*> present;
     std::vector<std::string> row{"date"};
     for (const Column& c : all) {
@@ -106,13 +107,24 @@ std::string price_history(const PriceTable& table) {
         row.emplace_back(c.name);
     }
     std::string out;
-    out.reserve(64 * (table.size() + 1));
+    out.reserve(kBlock + 1024);
     append_record(out, row);
     for (std::size_t i = 0; i < table.size(); ++i) {
         row.assign(1, iso_timestamp(table.date[i], table.clock));
         for (const Column* c : present) row.push_back(c->text(value_at(*c->values, i)));
         append_record(out, row);
+        if (out.size() >= kBlock) {
+            write(out);
+            out.clear();
+        }
     }
+    write(out);
+}
+
+std::string price_history(const PriceTable& table) {
+    std::string out;
+    out.reserve(64 * (table.size() + 1));
+    price_history(table, [&](std::string_view block) { out += block; });
     return out;
 }
 

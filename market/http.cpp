@@ -85,19 +85,53 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct Sink {
-    std::string body;
+// The body as it arrives. Past the first megabyte it is kept in pieces of a megabyte
+// and joined once at the end: a growing string would copy itself at every doubling
+// and hold up to twice the body meanwhile, where a long price history is tens of
+// megabytes.
+class Sink {
+public:
+    // False when the body would pass kMaxBody.
+    bool append(const char* data, std::size_t n) {
+        if (size_ + n > kMaxBody) return false;
+        if (pieces_.empty()) {
+            pieces_.emplace_back();  // grows as any string up to a piece's size
+        } else if (const std::string& last = pieces_.back(); last.size() + n > std::max(kPiece, last.capacity())) {
+            pieces_.emplace_back().reserve(std::max(n, kPiece));
+        }
+        pieces_.back().append(data, n);
+        size_ += n;
+        return true;
+    }
+
+    // The whole body; each piece is freed as soon as it is copied.
+    std::string take() {
+        if (pieces_.size() == 1) return std::move(pieces_.front());
+        std::string body;
+        body.reserve(size_);
+        for (std::string& piece : pieces_) {
+            body += piece;
+            std::string().swap(piece);
+        }
+        pieces_.clear();
+        return body;
+    }
+
     bool too_large = false;
+
+private:
+    static constexpr std::size_t kPiece = 1u << 20;
+    std::vector<std::string> pieces_;
+    std::size_t size_ = 0;
 };
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
-    if (sink->body.size() + n > kMaxBody) {
+    if (!sink->append(data, n)) {
         sink->too_large = true;
         return 0;  // aborts the transfer
     }
-    sink->body.append(data, n);
     return n;
 }
 
@@ -395,7 +429,7 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.content_type = type;
     curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &response.seconds);
-    response.body = std::move(job->sink.body);
+    response.body = job->sink.take();
     for (const std::string& line : job->set_cookies) jar.store(line, job->request.url);
 
     // A connect-only handle keeps its connection, which no other transfer can use.

@@ -48,6 +48,12 @@ inline double number(simdjson::dom::element e) {
     }
 }
 
+// The same for a member that may be absent: NaN then.
+inline double number(simdjson::simdjson_result<simdjson::dom::element> member) {
+    simdjson::dom::element e;
+    return member.get(e) == simdjson::SUCCESS ? number(e) : kMissing;
+}
+
 // A member as text when it is a string; empty otherwise.
 template <class Node>
 std::string_view text(Node e, std::string_view key) {

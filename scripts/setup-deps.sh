@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
-  libcurl4-openssl-dev libssl-dev ca-certificates openssl
+  libcurl4-openssl-dev libssl-dev zlib1g-dev ca-certificates openssl
   libsimdjson-dev libhowardhinnant-date-dev libfmt-dev tzdata
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   clang-14 libclang-rt-14-dev

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -98,7 +100,9 @@ int history(market::YahooClient& client, const Args& args) {
                    stderr);
         return 1;
     }
-    std::fputs(market::csv::price_history(t).c_str(), stdout);
+    market::csv::price_history(t, [](std::string_view block) {
+        std::fwrite(block.data(), 1, block.size(), stdout);
+    });
     return 0;
 }
 
@@ -309,7 +313,14 @@ int main(int argc, char** argv) {
             std::puts("quorvane-cli " QUORVANE_VERSION);
             return 0;
         }
-        return run(std::move(options));
+        const int code = run(std::move(options));
+        // A full disk or a closed pipe must not pass for a finished command.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            fmt::print(stderr, "quorvane-cli: could not write the output: {}\n",
+                       std::strerror(errno != 0 ? errno : EIO));
+            return 1;
+        }
+        return code;
     } catch (const Usage& e) {
         fmt::print(stderr, "quorvane-cli: {}\n\n{}", e.what(), kUsage);
         return 2;

@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Every column present must cover every bar.
             for (const auto* c : {&t.open, &t.high, &t.low, &t.close, &t.volume})
                 if (*c && (*c)->size() != t.date.size()) __builtin_trap();
+            for (std::size_t i = 1; i < answer.events.size(); ++i)
+                if (answer.events[i].date < answer.events[i - 1].date) __builtin_trap();
         } catch (const market::MarketError&) {
         }
     }

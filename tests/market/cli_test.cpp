@@ -33,15 +33,19 @@ protected:
     // The command line on the fake service, with a 5-second limit unless the
     // command names its own.
     ProcessRun cli(const std::vector<std::string>& command) {
+        ProcessRun run = run_process(QUORVANE_CLI, arguments(command));
+        EXPECT_FALSE(run.timed_out);
+        return run;
+    }
+
+    std::vector<std::string> arguments(const std::vector<std::string>& command) {
         const market::YahooSettings s = fake.settings();
         std::vector<std::string> args{"--ca-file", s.ca_file};
         for (const std::string& c : s.connect_to) args.insert(args.end(), {"--connect-to", c});
         if (std::find(command.begin(), command.end(), "--timeout") == command.end())
             args.insert(args.end(), {"--timeout", "5"});
         args.insert(args.end(), command.begin(), command.end());
-        ProcessRun run = run_process(QUORVANE_CLI, args);
-        EXPECT_FALSE(run.timed_out);
-        return run;
+        return args;
     }
 
     FakeYahoo fake;
@@ -55,6 +59,15 @@ TEST_F(Cli, HistoryPrintsOneCsvLinePerBar) {
     EXPECT_EQ(lines[0].rfind("date,open,high,low,close,volume", 0), 0u) << lines[0];
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 5) << lines[i];
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+    // Standard output on a full disk: the shell puts it there, then becomes the program.
+    std::vector<std::string> args{"-c", "exec \"$0\" \"$@\" >/dev/full", QUORVANE_CLI};
+    for (std::string& a : arguments({"history", "AAPL", "6mo", "1d"})) args.push_back(std::move(a));
+    const ProcessRun r = run_process("/bin/sh", args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.err, "could not write the output: No space left on device")) << r.err;
 }
 
 TEST_F(Cli, InfoSearchAndStatementAnswer) {

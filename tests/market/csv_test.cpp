@@ -109,6 +109,20 @@ TEST(PriceHistoryCsv, EveryBarWithMissingValuesLeftEmpty) {
     EXPECT_EQ(rows[150][5], "150000");
 }
 
+TEST(PriceHistoryCsv, WrittenInBlocksAsTheWholeText) {
+    const auto table = make_daily_prices(3000);  // some 200 KB of text
+    std::vector<std::string> blocks;
+    market::csv::price_history(table, [&](std::string_view block) { blocks.emplace_back(block); });
+    ASSERT_GT(blocks.size(), 2u);
+    std::string joined;
+    for (const std::string& block : blocks) {
+        EXPECT_LE(block.size(), 80u * 1024);
+        joined += block;
+    }
+    EXPECT_EQ(joined, market::csv::price_history(table));
+    EXPECT_EQ(read_csv_text(joined).size(), 3001u);
+}
+
 TEST(PriceHistoryCsv, OnlyTheColumnsTheTableHas) {
     market::PriceTable table;
     table.date = {1709251200, 1709337600};

@@ -214,6 +214,105 @@ TEST(ChartReader, NoTimestampsIsAnEmptyTable) {
     EXPECT_FALSE(t.close.has_value());
 }
 
+// The bar arrays are read straight from the text; any shape that way of reading does
+// not take must still read as a JSON reader would (first of duplicate keys, surplus
+// values dropped, non-numbers missing, arrays found only at their own places).
+struct ChartShape {
+    const char* name;
+    std::string result;  // the inside of chart.result[0], meta aside
+    std::vector<std::int64_t> dates;
+    std::vector<double> closes;  // NaN: missing
+    std::size_t dropped;
+};
+
+class ChartShapes : public testing::TestWithParam<ChartShape> {};
+
+TEST_P(ChartShapes, ReadAsAnyJsonReaderWould) {
+    const std::string body =
+        R"({"chart":{"result":[{"meta":{"exchangeTimezoneName":"UTC","note":"quote \" ] [ { in text"},)" +
+        GetParam().result + R"(}],"error":null}})";
+    const ChartAnswer answer = read_chart(body, "1m");
+    EXPECT_EQ(answer.table.date, GetParam().dates);
+    ASSERT_TRUE(answer.table.close.has_value());
+    const auto& closes = *answer.table.close;
+    ASSERT_EQ(closes.size(), GetParam().closes.size());
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+        if (std::isnan(GetParam().closes[i]))
+            EXPECT_TRUE(std::isnan(closes[i])) << i;
+        else
+            EXPECT_DOUBLE_EQ(closes[i], GetParam().closes[i]) << i;
+    }
+    EXPECT_EQ(answer.dropped, GetParam().dropped);
+}
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartShapes,
+    testing::Values(
+        ChartShape{"Plain", R"("timestamp":[60,120],"indicators":{"quote":[{"close":[1.5,2]}]})",
+                   {60, 120}, {1.5, 2}, 0},
+        ChartShape{"SpacesAndExponents",
+                   "\"timestamp\" : [ 60 ,\n 120 ] , \"indicators\" : { \"quote\" : [ { \"close\" : [ 1e2 ,\t-2.5E-1 ] } ] }",
+                   {60, 120}, {100, -0.25}, 0},
+        ChartShape{"IndicatorsFirst", R"("indicators":{"quote":[{"close":[3,4]}]},"timestamp":[60,120])",
+                   {60, 120}, {3, 4}, 0},
+        ChartShape{"NonNumbersAreMissing",
+                   R"("timestamp":[60,120,180,240],"indicators":{"quote":[{"close":[1,"x",true,3],"volume":[1,1,1,1]}]})",
+                   {60, 120, 180, 240}, {1, kNone, kNone, 3}, 0},
+        ChartShape{"BracketInAStringInsideTheBars",
+                   R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,"]",3],"volume":[1,1,1]}]})",
+                   {60, 120, 180}, {1, kNone, 3}, 0},
+        ChartShape{"NestedArrayInsideTheBars",
+                   R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,[2],3],"volume":[1,1,1]}]})",
+                   {60, 120, 180}, {1, kNone, 3}, 0},
+        ChartShape{"LookalikeArraysElsewhere",
+                   R"("tradingPeriods":[[{"timestamp":[5],"close":[9]}]],"timestamp":[60],"indicators":{"quote":[{"close":[7]}],"unadjclose":[{"close":[8]}]})",
+                   {60}, {7}, 0},
+        ChartShape{"ShortAndLongColumns",
+                   R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,2],"volume":[1,2,3,4]}]})",
+                   {60, 120, 180}, {1, 2, kNone}, 0},
+        ChartShape{"FirstOfDuplicateKeys",
+                   R"("timestamp":[60],"indicators":{"quote":[{"close":[1],"close":[2]}]})", {60}, {1}, 0},
+        ChartShape{"HolesAndImpossibleStampsDropped",
+                   R"("timestamp":[60,120,-9e12,180],"indicators":{"quote":[{"close":[1,null,5,3],"volume":[1,null,5,3]}]})",
+                   {60, 180}, {1, 3}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChartReader, EventsAreDatedLikeTheBarsAndKeptInTimeOrder) {
+    const std::string ny = "America/New_York";
+    const auto split_at = local_time(ny, 2020, 8, 31, 9, 30), dividend_at = local_time(ny, 2020, 8, 7, 9, 30),
+               later_dividend = local_time(ny, 2020, 11, 6, 9, 30);
+    const std::string body =
+        R"({"chart":{"result":[{"meta":{"exchangeTimezoneName":")" + ny + R"("},"timestamp":[)" +
+        std::to_string(split_at) + R"(],"events":{"dividends":{")" + std::to_string(later_dividend) +
+        R"(":{"amount":0.205,"date":)" + std::to_string(later_dividend) + R"(},")" +
+        std::to_string(dividend_at) + R"(":{"amount":0.82,"date":)" + std::to_string(dividend_at) +
+        R"(},"1":{"date":1}},"splits":{")" + std::to_string(split_at) + R"(":{"date":)" +
+        std::to_string(split_at) +
+        R"(,"numerator":4,"denominator":1,"splitRatio":"4:1"},"2":{"date":2,"numerator":0,"denominator":1}},"capitalGains":{")" +
+        std::to_string(later_dividend) +
+        R"(":{"amount":1.5}}},"indicators":{"quote":[{"close":[129]}]}}],"error":null}})";
+
+    const auto daily = read_chart(body, "1d").events;
+    // Without an amount, or with a zero side to its ratio, an event is no event.
+    ASSERT_EQ(daily.size(), 4u);
+    EXPECT_EQ(daily[0].kind, PriceEvent::Kind::Dividend);
+    EXPECT_EQ(daily[0].date, local_time(ny, 2020, 8, 7));
+    EXPECT_DOUBLE_EQ(daily[0].amount, 0.82);
+    EXPECT_EQ(daily[1].kind, PriceEvent::Kind::Split);
+    EXPECT_EQ(daily[1].date, local_time(ny, 2020, 8, 31));
+    EXPECT_EQ(std::pair(daily[1].numerator, daily[1].denominator), std::pair(4.0, 1.0));
+    EXPECT_EQ(daily[2].kind, PriceEvent::Kind::Dividend);
+    EXPECT_DOUBLE_EQ(daily[2].amount, 0.205);
+    EXPECT_EQ(daily[3].kind, PriceEvent::Kind::CapitalGain);
+    EXPECT_EQ(daily[3].date, local_time(ny, 2020, 11, 6));  // dated by its key
+    EXPECT_DOUBLE_EQ(daily[3].amount, 1.5);
+
+    // Intraday bars keep their instants, and so do the events beside them.
+    EXPECT_EQ(read_chart(body, "1h").events.at(1).date, split_at);
+}
+
 struct BadChart {
     const char* name;
     std::string body;
@@ -243,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadChart{"NotJson", "<html>\n<body>Will be right back</body></html>", ErrorKind::BadBody, "not JSON"},
         BadChart{"Truncated", R"({"chart":{"result":[{"meta":{"currency":"USD"},"timestamp":[1,2)",
                  ErrorKind::BadBody, "not JSON"},
-        BadChart{"NoResult", R"({"chart":{"result":[],"error":null}})", ErrorKind::BadBody, "without any result"}),
+        BadChart{"NoResult", R"({"chart":{"result":[],"error":null}})", ErrorKind::BadBody, "without any result"},
+        BadChart{"BrokenBarArray",
+                 R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,]}]}}],"error":null}})",
+                 ErrorKind::BadBody, "not JSON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ time series

@@ -5,6 +5,7 @@
 // exchange's clock with their UTC offset.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -37,5 +38,9 @@ std::string iso_timestamp(std::int64_t utc_seconds, const ExchangeClock& clock);
 // Columns date, open, high, low, close, volume (those the table has), one record per
 // bar in the table's order.
 std::string price_history(const PriceTable& table);
+
+// The same, handed to `write` in blocks of some 64 KB as they fill, so that a long
+// history is never held whole as text.
+void price_history(const PriceTable& table, const std::function<void(std::string_view)>& write);
 
 }  // namespace market::csv

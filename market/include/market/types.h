@@ -36,6 +36,17 @@ struct PriceTable {
     bool empty() const { return date.empty(); }
 };
 
+// A corporate event of a history: a split, a dividend or a capital-gain
+// distribution, on the date the service gives it (for bars of a day and longer, the
+// exchange-local midnight of that date, like the bars).
+struct PriceEvent {
+    enum class Kind { Split, Dividend, CapitalGain };
+    Kind kind = Kind::Dividend;
+    std::int64_t date = 0;
+    double numerator = kMissing, denominator = kMissing;  // splits: 4 and 1 for "4:1"
+    double amount = kMissing;                             // dividends, capital gains
+};
+
 // One company search hit. `symbol` is never empty in a list handed to the window.
 struct SearchResult {
     std::string symbol;
