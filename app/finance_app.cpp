@@ -195,8 +195,22 @@ void FinanceApp::_set_busy(bool busy, const QString& text) {
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
+    // Disabling the button that has the keyboard sends the keyboard on to the next
+    // control; once the work is done it comes back, unless the user has put it
+    // somewhere else meanwhile.
+    QWidget* had_focus = QApplication::focusWidget();
     for (QPushButton* b : {fetch_btn, save_btn, clear_btn, load_fin_btn, save_fin_btn})
         if (b) b->setEnabled(!busy);
+    if (busy && had_focus && !had_focus->isEnabled()) {
+        _focus_before_busy = had_focus;
+        _focus_during_busy = QApplication::focusWidget();
+    } else if (!busy) {
+        if (_focus_before_busy && _focus_before_busy->isEnabled() &&
+            QApplication::focusWidget() == _focus_during_busy)
+            _focus_before_busy->setFocus(Qt::OtherFocusReason);
+        _focus_before_busy = nullptr;
+        _focus_during_busy = nullptr;
+    }
     if (!text.isNull()) status_var.set(text);
 }
 

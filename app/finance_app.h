@@ -9,7 +9,9 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -21,9 +23,15 @@
 #include "financials/financial_record.h"
 #include "market/market_data.h"
 #include "market/types.h"
+#include "prices/chart_view.h"
+#include "prices/price_events.h"
+#include "prices/price_health.h"
 
 namespace financials {
 enum class Quarter;
+}
+namespace prices {
+class EventMarks;
 }
 
 class QComboBox;
@@ -38,7 +46,9 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class QKeyEvent;
+class QMouseEvent;
 class QShowEvent;
+class QWheelEvent;
 
 // `ticker`, `name` and `currency` of the last successful fetch; empty exactly when
 // df_price is empty.
@@ -56,6 +66,8 @@ struct PriceFetch {
     QString currency;
     double last_close = 0.0;
     market::PriceTable df;
+    std::vector<market::PriceEvent> events;        // splits, dividends, capital gains
+    std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
 };
 
 class FinanceApp : public QMainWindow {
@@ -82,6 +94,7 @@ public:
 
     // ---- application state ----
     market::PriceTable df_price;
+    std::vector<market::PriceEvent> price_events;  // beside df_price, never among its columns
     TickerInfo ticker_info;
     std::vector<market::SearchResult> search_results;
     std::vector<FinancialRecord> financials_df;
@@ -106,6 +119,7 @@ public:
     QPushButton* save_btn = nullptr;
     QPushButton* clear_btn = nullptr;
     QLabel* name_lbl = nullptr;
+    QLabel* health_lbl = nullptr;  // data notes under the name; hidden for a clean series
     QLabel* price_lbl = nullptr;
     QTreeWidget* price_tree = nullptr;
 
@@ -121,6 +135,16 @@ public:
     bool _hover_has_time = false;
     market::ExchangeClock _hover_clock;  // the clock the read-out reads its dates on
     bool _hover_redraw_pending = false;  // an idle repaint of the crosshair layer is queued
+    QSize _read_out_size;                        // the read-out's size for a bar without events
+    prices::EventMarks* event_marks = nullptr;   // the events' markers along the plot's bottom
+    std::vector<prices::BarEvents> _bar_events;  // the events, by the bar they belong to
+    prices::AxisSpan _full_view;                 // the time axis over the whole series
+    std::optional<std::size_t> _read_out_bar;    // the bar the read-out rests on
+    bool _read_out_at_pointer = false;           // placed by the pointer, not by keys or the table
+    std::optional<double> _drag_from;            // pixel where a pan by dragging began
+    prices::AxisSpan _drag_view;                 // the view when it began
+    QTimer* _table_follow = nullptr;             // selects the read-out's row once it rests
+    bool _table_following = false;               // the table's selection is being set from the chart
 
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;
@@ -191,6 +215,20 @@ public:
     void _on_chart_hover(const QPointF& pixel, const QPoint& global_pos);
     void _hide_hover();
     void _request_hover_redraw();
+    // Exploring: the view of the time axis, the read-out moved by keys or the table.
+    prices::AxisSpan _chart_view() const;
+    void _set_chart_view(prices::AxisSpan view);
+    void _zoom_chart(double factor, double anchor);
+    void _show_read_out(std::size_t bar, std::optional<QPointF> pointer);
+    void _place_read_out_at_bar();
+    bool _on_chart_key(QKeyEvent* event);  // true: the key was the chart's
+    void _on_chart_press(QMouseEvent* event);
+    void _on_chart_release(QMouseEvent* event);
+    void _on_chart_wheel(QWheelEvent* event);
+    void _show_chart_focus(bool focused);
+    void _select_read_out_row();
+    void _on_price_row_selected();
+    void _show_health(const std::vector<prices::HealthFinding>& findings);
 
     // ---- Financials tab (financials/) ----
     void _build_financials_tab(QWidget* parent);
@@ -216,6 +254,10 @@ public:
     Dialogs& dialogs() { return *dialogs_; }
 
 private:
+    // The control that had the keyboard when the busy state disabled it, and where the
+    // keyboard went then.
+    QPointer<QWidget> _focus_before_busy;
+    QPointer<QWidget> _focus_during_busy;
     std::shared_ptr<market::MarketData> client_;
     bool warm_up_started_ = false;
     std::unique_ptr<Dialogs> dialogs_;

@@ -56,15 +56,14 @@ std::int64_t ExchangeClock::seconds_into_day(std::int64_t utc_seconds) const {
 }
 
 std::int64_t ExchangeClock::day_start(std::int64_t utc_seconds) const {
-    const std::int64_t local_midnight = floor_days(local_seconds(utc_seconds)) * kDay;
-    if (!zone_) return local_midnight;
-    const date::local_seconds midnight{std::chrono::seconds{local_midnight}};
-    const date::local_info info = zone_->get_info(midnight);
-    // Where a clock change skips midnight, the day starts at the change; where it
-    // repeats midnight, at the first of the two.
-    if (info.result == date::local_info::nonexistent)
-        return info.second.begin.time_since_epoch().count();
-    return local_midnight - info.first.offset.count();
+    return this->utc_seconds(floor_days(local_seconds(utc_seconds)) * kDay);
+}
+
+std::int64_t ExchangeClock::utc_seconds(std::int64_t local_seconds) const {
+    if (!zone_) return local_seconds;
+    const date::local_info info = zone_->get_info(date::local_seconds{std::chrono::seconds{local_seconds}});
+    if (info.result == date::local_info::nonexistent) return info.second.begin.time_since_epoch().count();
+    return local_seconds - info.first.offset.count();
 }
 
 }  // namespace market

@@ -611,6 +611,8 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const st
     if (!out.info.count("longName") || !out.info.count("currency"))
         fill_from_chart_meta(out.info, answer.meta);
     out.history = std::move(answer.table);
+    out.events = std::move(answer.events);
+    out.dropped = answer.dropped;
     return out;
 }
 

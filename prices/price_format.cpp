@@ -52,9 +52,18 @@ QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& c
     return QString::fromLatin1(buf);
 }
 
-QString read_out_text(const QString& when, double close) {
+QString read_out_text(const QString& when, double close, const QString& events) {
     const QString value = std::isfinite(close) ? format_price(close) : QStringLiteral("n/a");
-    return QStringLiteral("%1  |  %2").arg(when, value);
+    QString text = QStringLiteral("%1  |  %2").arg(when, value);
+    if (!events.isEmpty()) text += QStringLiteral("  |  ") + events;
+    return text;
+}
+
+QString spoken_read_out(const QString& when, double close, const QString& events) {
+    QString text = std::isfinite(close) ? QStringLiteral("%1, close %2").arg(when, format_price(close))
+                                        : QStringLiteral("%1, no close").arg(when);
+    if (!events.isEmpty()) text += QStringLiteral(", ") + events;
+    return text;
 }
 
 QStringList widest_read_outs(const QString& when, double low, double high, QChar digit) {

@@ -35,8 +35,13 @@ bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const market:
 // "%Y-%m-%d %H:%M" with a time of day, "%Y-%m-%d" without.
 QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& clock, bool with_time);
 
-// The hover read-out: "2024-03-01  |  1,234.50", or "... |  n/a" without a close.
-QString read_out_text(const QString& when, double close);
+// The hover read-out: "2024-03-01  |  1,234.50", or "... |  n/a" without a close;
+// the bar's events, where it has any, after another bar ("...  |  split 4:1").
+QString read_out_text(const QString& when, double close, const QString& events = QString());
+
+// The read-out as a screen reader says it: "2024-10-09, close 229.54", "..., no
+// close", with the bar's events after a comma.
+QString spoken_read_out(const QString& when, double close, const QString& events = QString());
 
 // The longest read-outs a series whose closes lie between `low` and `high` can show,
 // every digit written as `digit`: with the widest digit of a font, no read-out of the

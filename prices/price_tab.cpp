@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,9 @@
 #include "app/finance_app.h"
 #include "app/theme.h"
 #include "prices/price_format.h"
+#include "prices/qcustomplot_include.h"
+#include "prices/price_health.h"
+#include "market/readers.h"
 
 namespace {
 
@@ -111,6 +115,11 @@ void check_shape(const market::PriceTable& df, const std::string& ticker) {
                                      std::to_string(df.size()) + " bars.");
 }
 
+std::int64_t now_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 QString value_of(const std::map<std::string, std::string>& info, const char* key) {
     const auto it = info.find(key);
     return it == info.end() ? QString() : QString::fromStdString(it->second);
@@ -142,7 +151,8 @@ void FinanceApp::_build_prices_tab(QWidget* parent) {
     QWidget::setTabOrder(interval_cb, fetch_btn);
     QWidget::setTabOrder(fetch_btn, save_btn);
     QWidget::setTabOrder(save_btn, clear_btn);
-    QWidget::setTabOrder(clear_btn, price_tree);
+    QWidget::setTabOrder(clear_btn, canvas);
+    QWidget::setTabOrder(canvas, price_tree);
 }
 
 QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
@@ -192,11 +202,22 @@ QWidget* FinanceApp::_build_price_info(QWidget* parent) {
     const auto [info, row] = row_frame(parent, QStringLiteral("price_info"), QMargins(12, 0, 12, 8));
     // Information labels keep their accessible name empty, so that screen readers
     // read (and announce changes of) the text; what they are is their description.
+    auto* names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(2);
     name_lbl = plain_label(QStringLiteral("—"), info);
     name_lbl->setObjectName(QStringLiteral("name_lbl"));
     name_lbl->setAccessibleDescription(QStringLiteral("Company name"));
     name_lbl->setFont(info_font());
-    row->addWidget(name_lbl);
+    names->addWidget(name_lbl);
+    // What looks wrong with the data, under the name; its tooltip (and, for screen
+    // readers, its description) lists each finding with its dates.
+    health_lbl = plain_label(QString(), info);
+    health_lbl->setObjectName(QStringLiteral("health_lbl"));
+    health_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
+    health_lbl->hide();
+    names->addWidget(health_lbl);
+    row->addLayout(names);
     row->addStretch(1);
     price_lbl = plain_label(QString(), info);
     price_lbl->setObjectName(QStringLiteral("price_lbl"));
@@ -246,6 +267,8 @@ QWidget* FinanceApp::_build_price_table(QWidget* parent) {
     vbar->setRange(inner->minimum(), inner->maximum());
     style_scroll_bar(vbar);
     row->addWidget(vbar);
+    // A row picked by click or arrows moves the chart's read-out to its bar.
+    connect(price_tree, &QTreeWidget::itemSelectionChanged, this, [this] { _on_price_row_selected(); });
     return frame;
 }
 
@@ -294,7 +317,12 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             const double last_close = df.close->back();
             QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
-            return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df)};
+            const std::string bars = interval.toStdString();
+            prices::HealthInput health{&df, &got.events, got.dropped,
+                                       market::is_intraday(bars) || bars == "1d", now_seconds()};
+            auto findings = prices::check_health(health);
+            return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),
+                              std::move(got.events), std::move(findings)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker));
 }
@@ -307,8 +335,10 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     name_lbl->setText(title);
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
 
+    price_events = std::move(fetch.events);
     // Also settles _hover_has_time, on which the table's date format depends.
     _redraw_chart(fetch.ticker, df_price);
+    _show_health(fetch.findings);
 
     price_tree->setUpdatesEnabled(false);
     price_tree->clear();
@@ -342,11 +372,22 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     _refresh_year_quarter_options();
 }
 
+void FinanceApp::_show_health(const std::vector<prices::HealthFinding>& findings) {
+    const QString line = prices::health_line(findings);
+    const QString details = prices::health_details(findings, df_price.clock, _hover_has_time);
+    health_lbl->setText(line);
+    health_lbl->setToolTip(details);
+    health_lbl->setAccessibleDescription(details);
+    health_lbl->setVisible(!line.isEmpty());
+}
+
 void FinanceApp::on_clear_prices() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     df_price = market::PriceTable{};
+    price_events.clear();
     ticker_info = TickerInfo{};
     name_lbl->setText(QStringLiteral("—"));
+    _show_health({});
     price_lbl->clear();
     if (sel_company_lbl) sel_company_lbl->setText(QStringLiteral("—"));
     _reset_chart();

@@ -31,6 +31,11 @@ class Journey : public WindowTest {
 protected:
     void SetUp() override {
         install_aapl_scenario(fake);
+        start();
+    }
+    // The window on the real client; shown, so its warm-up runs against the fake as
+    // it stands now.
+    void start() {
         market::YahooSettings s = fake.settings();
         s.total_timeout = std::chrono::seconds(2);  // keeps the stalled-answer case short
         open(market::make_yahoo_client(s));
@@ -188,8 +193,17 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
     EXPECT_GE(summary_calls.load(), 2);
 }
 
-TEST_F(Journey, ConsentWallOnTheFirstFetchIsWalkedThrough) {
-    install_consent_loop(fake);
+// The wall stands from the start, before the warm-up that showing the window begins.
+class JourneyBehindConsent : public Journey {
+protected:
+    void SetUp() override {
+        install_aapl_scenario(fake);
+        install_consent_loop(fake);
+        start();
+    }
+};
+
+TEST_F(JourneyBehindConsent, ConsentWallOnTheFirstFetchIsWalkedThrough) {
     app->ticker_var.set("AAPL");
     fetch_and_wait();
     ASSERT_TRUE(log->boxes.empty()) << last_box().toStdString();

@@ -50,8 +50,17 @@ TEST_P(ExchangeClockTimes, LocalTimeAndStartOfDay) {
     EXPECT_EQ(t.utc_offset, c.local.utc_offset);
     EXPECT_EQ(clock.day_start(c.utc), c.day_start);
     EXPECT_EQ(clock.seconds_into_day(c.utc), t.hour * 3600 + t.minute * 60 + t.second);
+    EXPECT_EQ(clock.utc_seconds(clock.local_seconds(c.utc)), c.utc);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ExchangeClockTimes, ::testing::ValuesIn(kClocks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExchangeClock, WallTimesTheClockSkipsOrShowsTwice) {
+    const market::ExchangeClock new_york("America/New_York");
+    // 2024-03-10 02:30 never happened: the clock went from 02:00 to 03:00 (07:00 UTC).
+    EXPECT_EQ(new_york.utc_seconds(1710037800), 1710054000);
+    // 2024-11-03 01:30 happened twice; the first was in summer time (05:30 UTC).
+    EXPECT_EQ(new_york.utc_seconds(1730597400), 1730611800);
+}
 
 }  // namespace

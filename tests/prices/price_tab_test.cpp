@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "prices/price_format.h"
+#include "prices/qcustomplot_include.h"
 #include "tests/prices/price_window.h"
 #include "tests/support/wait.h"
 
@@ -42,6 +43,7 @@ TEST_F(PriceWindowTest, StartsEmptyWithTheDefaultChoices) {
     EXPECT_FALSE(app->save_btn->isEnabled());
     EXPECT_FALSE(app->clear_btn->isEnabled());
     EXPECT_EQ(app->name_lbl->text(), QStringLiteral("—"));
+    EXPECT_FALSE(app->health_lbl->isVisible());
     EXPECT_TRUE(app->price_lbl->text().isEmpty());
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(app->price_tree->rootIsDecorated());
@@ -56,9 +58,10 @@ TEST_F(PriceWindowTest, StartsEmptyWithTheDefaultChoices) {
     EXPECT_GT(slack, 0);
     for (int c = 1; c < 6; ++c) EXPECT_NEAR(app->price_tree->columnWidth(c) - widths[c], slack, 1) << c;
 
-    // Tab order follows the row of controls, then the table.
+    // Tab order follows the row of controls, then the chart, then the table.
     QWidget* order[] = {app->company_entry, app->ticker_entry, app->period_cb, app->interval_cb,
-                        app->fetch_btn,     app->save_btn,     app->clear_btn, app->price_tree};
+                        app->fetch_btn,     app->save_btn,     app->clear_btn, app->canvas,
+                        app->price_tree};
     const auto next_tab_stop = [](QWidget* w) {
         do w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus));

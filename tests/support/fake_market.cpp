@@ -53,6 +53,14 @@ market::PriceTable FakeMarket::history(const std::string& symbol, const std::str
     return on_history(symbol, period, interval);
 }
 
+market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol, const std::string& period,
+                                                    const std::string& interval) {
+    market::HistoryAndInfo out = MarketData::history_and_info(symbol, period, interval);
+    out.events = events;
+    out.dropped = dropped;
+    return out;
+}
+
 std::map<std::string, std::string> FakeMarket::info(const std::string& symbol) {
     record("info " + symbol);
     if (!on_info) unscripted("info");

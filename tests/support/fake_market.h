@@ -22,11 +22,17 @@ public:
                                          market::Frequency)>
         on_statement;
 
+    // Handed out beside every history, as the service's answer carries them.
+    std::vector<market::PriceEvent> events;
+    std::size_t dropped = 0;
+
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
     market::PriceTable history(const std::string& symbol, const std::string& period,
                                const std::string& interval) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
+    market::HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
+                                            const std::string& interval) override;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
 

@@ -44,6 +44,10 @@ public:
     std::int64_t seconds_into_day(std::int64_t utc_seconds) const;
     // The instant at which the wall clock's day holding `utc_seconds` began.
     std::int64_t day_start(std::int64_t utc_seconds) const;
+    // The instant at which the wall clock shows `local_seconds`. A time the clock
+    // skips (a change forward) is the instant of the change; a time it shows twice,
+    // the first of the two.
+    std::int64_t utc_seconds(std::int64_t local_seconds) const;
 
     friend bool operator==(const ExchangeClock& a, const ExchangeClock& b) {
         return a.zone_ == b.zone_;
