@@ -316,9 +316,12 @@ struct YahooClient::Impl {
                            [](const std::string& n) { return n == "A1" || n == "A3"; });
     }
 
-    // Whether the time allowed for the whole of the caller's work has run out.
+    // Whether the time allowed for the whole of the caller's work has run out, or so
+    // nearly that no further request could be answered in it. A transfer limited to
+    // the deadline may end a few milliseconds before it: that counts as run out.
     bool out_of_time() const {
-        return settings.deadline && std::chrono::steady_clock::now() >= *settings.deadline;
+        constexpr auto kLeastUseful = std::chrono::milliseconds(50);
+        return settings.deadline && std::chrono::steady_clock::now() + kLeastUseful >= *settings.deadline;
     }
 
     // One answer of the crumb endpoint; throws when it is no crumb.
