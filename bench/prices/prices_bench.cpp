@@ -1,7 +1,8 @@
 // Costs of the Prices tab on the UI thread: from a finished fetch to a fully painted
 // window, and one pointer motion over a long chart. Goals: 250 bars within 10 ms,
 // 16,000 bars within 50 ms; a motion within 50 us, and a burst of 1,000 motions
-// causing at most a handful of full replots (the crosshair layer repaints alone).
+// causing at most a handful of full replots (the crosshair layer repaints alone); a
+// step of zooming or panning painted within 16 ms at 100,000 bars.
 //
 // Run with QT_QPA_PLATFORM=offscreen (set by default) so no display is needed.
 
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <cmath>
 #include <cstdlib>
@@ -138,6 +140,57 @@ void BM_HoverBurst(benchmark::State& state) {
     state.SetLabel("1000 motions, 100000 bars");
 }
 BENCHMARK(BM_HoverBurst)->Unit(benchmark::kMillisecond);
+
+// What a step of exploring costs on the UI thread, until the chart is painted: the
+// view changed, the price axis fitted to the bars in view, the figure replotted and
+// the widget repainted. Goal: within 16 ms at 100,000 bars (one frame).
+void finish_step(const HoverWindow& hw) {
+    QCoreApplication::processEvents();  // the queued replot
+    hw.w->canvas->repaint();
+}
+
+// One notch of the wheel over the plot, in and out by turns, from the whole series.
+void BM_ZoomStep(benchmark::State& state) {
+    HoverWindow hw;
+    int replots = 0;
+    QObject::connect(hw.w->canvas, &QCustomPlot::afterReplot, [&] { ++replots; });
+    int notch = 1;
+    for (auto _ : state) {
+        const QPointF at = hw.at(7);
+        QWheelEvent ev(at, hw.w->canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(hw.w->canvas, &ev);
+        finish_step(hw);
+        notch = -notch;
+    }
+    state.counters["replots_per_step"] = double(replots) / double(state.iterations());
+    state.SetLabel("100000 bars");
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
+// One motion of a drag, 40 px one way and back by turns, over a tenth of the series.
+void BM_PanStep(benchmark::State& state) {
+    HoverWindow hw;
+    hw.w->_zoom_chart(0.1, (hw.w->_full_view.lower + hw.w->_full_view.upper) / 2);
+    finish_step(hw);
+    const QPointF from = hw.w->ax->rect().center();
+    const auto send = [&](QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent ev(type, pos, hw.w->canvas->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(hw.w->canvas, &ev);
+    };
+    int replots = 0;
+    QObject::connect(hw.w->canvas, &QCustomPlot::afterReplot, [&] { ++replots; });
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        send(QEvent::MouseMove, from + QPointF(++step % 2 ? -40 : 0, 0), Qt::NoButton, Qt::LeftButton);
+        finish_step(hw);
+    }
+    send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    state.counters["replots_per_step"] = double(replots) / double(state.iterations());
+    state.SetLabel("100000 bars, a tenth in view");
+}
+BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "market/errors.h"
+#include "market/readers.h"
 #include "market/yahoo_client.h"
 #include "tests/support/fake_yahoo.h"
 
@@ -159,6 +160,35 @@ TEST_F(Recordings, DailyStampsAreExchangeMidnightAndAdjustmentStepsAtExDates) {
     const double first_raw_close = double(doc["chart"]["result"].at(0)["indicators"]["quote"].at(0)["close"].at(0));
     EXPECT_LT(t.close->front(), first_raw_close * 0.995);
     EXPECT_GT(t.close->front(), first_raw_close * 0.95);
+}
+
+// Splits and dividends as the service sends them, dated like the bars: daily ones
+// keyed by their own date, monthly ones keyed by the month with the real ex-date.
+TEST_F(Recordings, EventsAreReadAndDatedOnTheExchangesCalendar) {
+    const ExchangeClock new_york("America/New_York");
+    const auto midnight = [&](std::int64_t t) { return new_york.day_start(t); };
+
+    const auto aapl = read_chart(load("chart_AAPL_1d_2020-08-31_2020-11-07_div-split.env.json").response.body, "1d");
+    ASSERT_EQ(aapl.events.size(), 2u);
+    EXPECT_EQ(aapl.events[0].kind, PriceEvent::Kind::Split);
+    EXPECT_EQ(aapl.events[0].date, midnight(1598880600));  // 2020-08-31
+    EXPECT_EQ(aapl.events[0].date, aapl.table.date.front());
+    EXPECT_EQ(std::pair(aapl.events[0].numerator, aapl.events[0].denominator), std::pair(4.0, 1.0));
+    EXPECT_EQ(aapl.events[1].kind, PriceEvent::Kind::Dividend);
+    EXPECT_EQ(aapl.events[1].date, midnight(1604673000));  // 2020-11-06
+    EXPECT_DOUBLE_EQ(aapl.events[1].amount, 0.205);
+
+    const auto nvda = read_chart(load("chart_NVDA_1d_2021-02-01_2022-01-31_events-split.env.json").response.body, "1d");
+    ASSERT_EQ(nvda.events.size(), 1u);
+    EXPECT_EQ(nvda.events[0].date, midnight(1626787800));  // 2021-07-20
+    EXPECT_EQ(nvda.events[0].kind, PriceEvent::Kind::Split);
+
+    const auto monthly = read_chart(load("chart_AAPL_1mo_events-div_monthly.json").response.body, "1mo");
+    ASSERT_GT(monthly.events.size(), 10u);
+    // Keyed 2019-11-01, paid out with the ex-date 2019-11-07.
+    EXPECT_EQ(monthly.events[0].date, midnight(1573137000));
+    EXPECT_DOUBLE_EQ(monthly.events[0].amount, 0.1925);
+    for (const PriceEvent& e : monthly.events) EXPECT_EQ(e.kind, PriceEvent::Kind::Dividend);
 }
 
 TEST_F(Recordings, FxBarsSitAtLondonMidnight) {

@@ -2,6 +2,7 @@
 // shows, its failures, and Clear.
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -433,6 +434,28 @@ TEST_F(PriceWindowTest, FailedFetchKeepsThePreviousData) {
     EXPECT_EQ(rows(), 30);
     EXPECT_EQ(cell(0, kDate), first_row);
     EXPECT_EQ(app->_hover_x, hover_x);
+}
+
+// The busy state disables Fetch, which sends the keyboard on to the next control;
+// afterwards it comes back, unless the user has put it elsewhere meanwhile.
+TEST_F(PriceWindowTest, KeyboardComesBackToFetchAfterAFetch) {
+    show_active();
+    serve(daily_prices(5));
+    app->fetch_btn->setFocus();
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_EQ(QApplication::focusWidget(), app->fetch_btn);
+
+    Latch held;
+    market->on_history = [gate = held.gate()](const std::string&, const std::string&, const std::string&) {
+        gate.wait();
+        return daily_prices(5);
+    };
+    app->fetch_btn->click();
+    ASSERT_FALSE(app->fetch_btn->isEnabled());
+    app->company_entry->setFocus();
+    held.open();
+    ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), app->company_entry);
 }
 
 // ---- replacing and clearing ----

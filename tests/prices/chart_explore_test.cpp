@@ -1,0 +1,289 @@
+// Exploring the chart as a user does: the wheel, dragging, double-clicks and keys on
+// the canvas, rows picked in the table, events on the bars and notes on the data.
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include "prices/chart_view.h"
+#include "prices/price_format.h"
+#include "prices/qcustomplot_include.h"
+#include "tests/prices/price_window.h"
+
+namespace prices_test {
+namespace {
+
+class ChartExplore : public PriceWindowTest {
+protected:
+    QCPAxis* x_axis() const { return app->ax->axis(QCPAxis::atBottom); }
+    QCPAxis* y_axis() const { return app->ax->axis(QCPAxis::atLeft); }
+    prices::AxisSpan x_range() const { return {x_axis()->range().lower, x_axis()->range().upper}; }
+    prices::AxisSpan y_range() const { return {y_axis()->range().lower, y_axis()->range().upper}; }
+
+    // The pixel of bar `i` at the plot's vertical middle.
+    QPointF over_bar(std::size_t i) const {
+        return {x_axis()->coordToPixel(app->_hover_x[i]), double(app->ax->rect().center().y())};
+    }
+    void mouse(QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent ev(type, pos, app->canvas->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(app->canvas, &ev);
+    }
+    void move_to(QPointF pos, Qt::MouseButtons held = Qt::NoButton) {
+        mouse(QEvent::MouseMove, pos, Qt::NoButton, held);
+    }
+    void wheel(QPointF pos, int notches) {
+        QWheelEvent ev(pos, app->canvas->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(app->canvas, &ev);
+    }
+    void key(int k) { QTest::keyClick(app->canvas, Qt::Key(k)); }
+    QString spoken() const {
+        return QAccessible::queryAccessibleInterface(app->canvas)->text(QAccessible::Description);
+    }
+    int selected_row() const {
+        const auto picked = app->price_tree->selectedItems();
+        return picked.isEmpty() ? -1 : app->price_tree->indexOfTopLevelItem(picked.front());
+    }
+};
+
+TEST_F(ChartExplore, WheelZoomsAroundThePointerAndTheDoubleClickShowsTheWhole) {
+    serve(daily_prices(200));
+    fetch(QStringLiteral("XYZ"));
+    const prices::AxisSpan full_x = x_range(), full_y = y_range();
+
+    const QPointF at = over_bar(120);
+    const double under_pointer = x_axis()->pixelToCoord(at.x());
+    wheel(at, 3);
+    const prices::AxisSpan zoomed = x_range();
+    EXPECT_LT(zoomed.upper - zoomed.lower, 0.6 * (full_x.upper - full_x.lower));
+    // The time under the pointer keeps its place, and the read-out marks it.
+    EXPECT_NEAR(x_axis()->pixelToCoord(at.x()), under_pointer, 60.0);
+    EXPECT_EQ(app->_read_out_bar, 120u);
+    EXPECT_TRUE(app->hover_float->isVisible());
+    // The price axis fits the bars in view, with the air of the whole view.
+    const prices::BarRange in_view = prices::bars_in(app->_hover_x, zoomed);
+    EXPECT_EQ(y_range(), prices::price_span(100.0 + double(in_view.first), 100.0 + double(in_view.last - 1)));
+    // Ticks stay on the exchange's calendar: midnights in New York.
+    const market::ExchangeClock new_york("America/New_York");
+    for (double tick : x_axis()->tickVector())
+        EXPECT_EQ(new_york.seconds_into_day(static_cast<std::int64_t>(tick)), 0);
+
+    // Zooming out stops at the whole series, exactly as it was drawn.
+    wheel(at, -20);
+    EXPECT_EQ(x_range(), full_x);
+    EXPECT_EQ(y_range(), full_y);
+
+    wheel(at, 4);
+    ASSERT_NE(x_range(), full_x);
+    mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(x_range(), full_x);
+    EXPECT_EQ(y_range(), full_y);
+
+    // Zooming in stops with a few bars still in view.
+    wheel(at, 60);
+    EXPECT_GE(prices::bars_in(app->_hover_x, x_range()).size(), 4u);
+}
+
+TEST_F(ChartExplore, DraggingPansAndStopsAtTheEnds) {
+    serve(daily_prices(200));
+    fetch(QStringLiteral("XYZ"));
+    const prices::AxisSpan full_x = x_range();
+    wheel(over_bar(100), 5);
+    const prices::AxisSpan before = x_range();
+    const double per_pixel = (before.upper - before.lower) / app->ax->width();
+
+    const QPointF from = over_bar(100);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    move_to(from - QPointF(100, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from - QPointF(100, 0), Qt::LeftButton, Qt::NoButton);
+    // Dragged leftwards by 100 px: later times come into view.
+    EXPECT_NEAR(x_range().lower, before.lower + 100 * per_pixel, 1.0);
+    EXPECT_NEAR(x_range().upper, before.upper + 100 * per_pixel, 1.0);
+
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    move_to(from + QPointF(5000, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPointF(5000, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(x_range().lower, full_x.lower);
+    // Motion without a button held moves nothing.
+    const prices::AxisSpan rest = x_range();
+    move_to(from - QPointF(200, 0));
+    EXPECT_EQ(x_range(), rest);
+}
+
+TEST_F(ChartExplore, ReadOutMarksABarInViewAtEveryZoom) {
+    serve(daily_prices(200));
+    fetch(QStringLiteral("XYZ"));
+    // A view that begins a tenth of a day after bar 100: at the plot's very left edge
+    // bar 100 is nearest in time, but out of sight; the read-out takes bar 101.
+    app->_set_chart_view({app->_hover_x[100] + 8640, app->_hover_x[140]});
+    move_to(QPointF(app->ax->rect().left() + 1, app->ax->rect().center().y()));
+    EXPECT_EQ(app->_read_out_bar, 101u);
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-04-12  |  201.00"));
+}
+
+TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
+    show_active();
+    serve(daily_prices(200));
+    fetch(QStringLiteral("XYZ"));
+    // The chart takes the keyboard by Tab, after Clear.
+    app->clear_btn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(app->clear_btn, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), app->canvas);
+    EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(), COLORS.accent);
+
+    key(Qt::Key_End);
+    EXPECT_EQ(app->_read_out_bar, 199u);
+    EXPECT_EQ(spoken(), QStringLiteral("2024-07-19, close 299.00"));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-07-19  |  299.00"));
+    EXPECT_TRUE(app->hover_float->isVisible());
+    key(Qt::Key_Left);
+    EXPECT_EQ(app->_read_out_bar, 198u);
+    EXPECT_EQ(spoken(), QStringLiteral("2024-07-18, close 298.00"));
+    key(Qt::Key_PageUp);  // a tenth of the 200 bars in view
+    EXPECT_EQ(app->_read_out_bar, 178u);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(app->_read_out_bar, 198u);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);  // stops at the newest bar
+    EXPECT_EQ(app->_read_out_bar, 199u);
+
+    // + zooms in around the read-out, which stays in view; - zooms out again.
+    const prices::AxisSpan full_x = x_range();
+    key(Qt::Key_Plus);
+    key(Qt::Key_Plus);
+    EXPECT_LT(x_range().upper - x_range().lower, full_x.upper - full_x.lower);
+    EXPECT_TRUE(prices::bars_in(app->_hover_x, x_range()).contains(199));
+    // Moving past the view's edge brings the bar into view.
+    for (int i = 0; i < 150; ++i) key(Qt::Key_Left);
+    EXPECT_EQ(app->_read_out_bar, 49u);
+    EXPECT_TRUE(prices::bars_in(app->_hover_x, x_range()).contains(49));
+    key(Qt::Key_Minus);
+    key(Qt::Key_Minus);
+    key(Qt::Key_Minus);
+    EXPECT_EQ(x_range(), full_x);
+
+    // Home shows the whole series with the read-out on the first bar.
+    key(Qt::Key_Plus);
+    key(Qt::Key_Home);
+    EXPECT_EQ(x_range(), full_x);
+    EXPECT_EQ(app->_read_out_bar, 0u);
+    EXPECT_EQ(spoken(), QStringLiteral("2024-01-02, close 100.00"));
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(app->hover_float->isVisible());
+    EXPECT_FALSE(app->cross_vline->visible());
+
+    // Keys leave the chart's frame when the keyboard does.
+    QTest::keyClick(app->canvas, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), app->price_tree);
+    EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(), COLORS.border);
+}
+
+TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
+    serve(daily_prices(200));  // the table lists bars 100 to 199
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+
+    key(Qt::Key_End);
+    ASSERT_EVENTUALLY(selected_row() == 99);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    ASSERT_EVENTUALLY(selected_row() == 97);
+    // A bar older than the table's: no row stands for it.
+    key(Qt::Key_Home);
+    ASSERT_EVENTUALLY(selected_row() == -1);
+
+    // A row picked in the table moves the read-out there, panning a zoomed chart.
+    wheel(over_bar(20), 8);
+    ASSERT_FALSE(prices::bars_in(app->_hover_x, x_range()).contains(150));
+    app->price_tree->setCurrentItem(app->price_tree->topLevelItem(50));
+    EXPECT_EQ(app->_read_out_bar, 150u);
+    EXPECT_TRUE(prices::bars_in(app->_hover_x, x_range()).contains(150));
+    EXPECT_TRUE(app->hover_float->isVisible());
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-05-31  |  250.00"));
+    QTest::keyClick(app->price_tree, Qt::Key_Down);
+    EXPECT_EQ(app->_read_out_bar, 151u);
+
+    // Under the pointer the table follows once the read-out rests.
+    app->canvas->setFocus();
+    key(Qt::Key_End);
+    move_to(over_bar(190));
+    EXPECT_EQ(app->_read_out_bar, 190u);
+    EXPECT_EVENTUALLY(selected_row() == 90);
+}
+
+TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
+    const market::PriceTable series = daily_prices(30);
+    market::PriceEvent split;
+    split.kind = market::PriceEvent::Kind::Split;
+    split.date = series.date[5];
+    split.numerator = 4;
+    split.denominator = 1;
+    market::PriceEvent dividend;
+    dividend.kind = market::PriceEvent::Kind::Dividend;
+    dividend.date = series.date[20];
+    dividend.amount = 0.24;
+    market->events = {split, dividend};
+    serve(series);
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_EQ(app->price_events.size(), 2u);
+    EXPECT_EQ(app->price_tree->columnCount(), 6);  // not among the table's columns
+
+    move_to(over_bar(5));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-07  |  105.00  |  split 4:1"));
+    EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
+    move_to(over_bar(20));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-22  |  120.00  |  dividend 0.24"));
+    EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
+    move_to(over_bar(6));
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-08  |  106.00"));
+
+    // Marks at the plot's bottom: the split's in `accent`, the dividend's in `muted`.
+    const QImage plot = app->canvas->toPixmap().toImage();
+    const auto colour_near = [&](std::size_t bar, const QColor& want) {
+        const int x = qRound(x_axis()->coordToPixel(app->_hover_x[bar]));
+        for (int y = app->ax->rect().bottom() - 10; y < app->ax->rect().bottom(); ++y)
+            if (plot.pixelColor(x, y) == want) return true;
+        return false;
+    };
+    EXPECT_TRUE(colour_near(5, COLORS.accent));
+    EXPECT_TRUE(colour_near(20, COLORS.muted));
+    EXPECT_FALSE(colour_near(12, COLORS.muted));
+
+    app->clear_btn->click();
+    EXPECT_TRUE(app->price_events.empty());
+}
+
+TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
+    market::PriceTable pence = daily_prices(30);
+    (*pence.close)[12] /= 100;  // one day in pounds among days in pence
+    market->dropped = 2;
+    serve(pence);
+    // Weekly bars: the age of made-up bars from 2024 is no matter here.
+    choose(app->interval_cb, QStringLiteral("1wk"));
+    fetch(QStringLiteral("XYZ.L"));
+    EXPECT_TRUE(app->health_lbl->isVisible());
+    EXPECT_EQ(app->health_lbl->text(), QStringLiteral("Data notes: closes jump ×100 or ÷100 on 2 dates; "
+                                                       "2 bars without values left out"));
+    EXPECT_TRUE(app->health_lbl->toolTip().contains(QStringLiteral("2024-01-14, 2024-01-15"))) <<
+        app->health_lbl->toolTip().toStdString();
+    EXPECT_EQ(app->health_lbl->accessibleDescription(), app->health_lbl->toolTip());
+    // The data are shown as they came.
+    EXPECT_EQ(app->_hover_y[12], 1.12);
+
+    market->dropped = 0;
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_FALSE(app->health_lbl->isVisible());
+
+    serve(pence);
+    fetch(QStringLiteral("XYZ.L"));
+    ASSERT_TRUE(app->health_lbl->isVisible());
+    app->clear_btn->click();
+    EXPECT_FALSE(app->health_lbl->isVisible());
+}
+
+}  // namespace
+}  // namespace prices_test
