@@ -11,6 +11,8 @@
 
 #include "prices/qcustomplot_include.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -167,6 +169,14 @@ private:
     prices::CalendarTicks ticks_;
 };
 
+// Screen readers are told the canvas is a chart, not a blank pane; its description
+// carries the read-out.
+QAccessibleInterface* chart_accessible(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String("QCustomPlot") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
+}
+
 // How far one notch of the wheel (or one press of + or -) zooms.
 constexpr double kZoomStep = 0.8;
 // How long the read-out must rest on a bar under the pointer before the table
@@ -227,6 +237,8 @@ private:
 }  // namespace prices
 
 void FinanceApp::_build_chart(QWidget* parent) {
+    static const bool chart_role = (QAccessible::installFactory(chart_accessible), true);
+    Q_UNUSED(chart_role);
     canvas = new QCustomPlot(parent);
     canvas->setObjectName(QStringLiteral("canvas"));
     canvas->setAccessibleName(QStringLiteral("Price chart"));
@@ -616,7 +628,10 @@ void FinanceApp::_select_read_out_row() {
     _table_following = true;
     if (row >= 0 && row < rows) {
         QTreeWidgetItem* item = price_tree->topLevelItem(int(row));
-        price_tree->setCurrentItem(item);
+        // Selected, not made current: the keyboard (and a screen reader's attention)
+        // stays with the chart.
+        price_tree->selectionModel()->select(price_tree->indexFromItem(item),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         price_tree->scrollToItem(item);
     } else {
         price_tree->clearSelection();

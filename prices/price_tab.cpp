@@ -243,6 +243,14 @@ QWidget* FinanceApp::_build_price_table(QWidget* parent) {
     EventHook::install(price_tree, this, [tree = price_tree](QObject*, QEvent* e) {
         if (e->type() == QEvent::Resize)
             fit_columns(tree, static_cast<QResizeEvent*>(e)->size().width() - 2 * tree->frameWidth());
+        // The chart's read-out selects its row without making it the current one (that
+        // would tell screen readers the table has the keyboard); once it has, the
+        // arrows go on from the selected row.
+        if (e->type() == QEvent::FocusIn) {
+            const QModelIndexList rows = tree->selectionModel()->selectedRows();
+            if (!rows.isEmpty() && rows.front() != tree->currentIndex())
+                tree->selectionModel()->setCurrentIndex(rows.front(), QItemSelectionModel::NoUpdate);
+        }
         return false;
     });
     price_tree->ensurePolished();

@@ -135,6 +135,7 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
 
     key(Qt::Key_End);
     EXPECT_EQ(app->_read_out_bar, 199u);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(app->canvas)->role(), QAccessible::Chart);
     EXPECT_EQ(spoken(), QStringLiteral("2024-07-19, close 299.00"));
     EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-07-19  |  299.00"));
     EXPECT_TRUE(app->hover_float->isVisible());
@@ -182,6 +183,7 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
 }
 
 TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
+    show_active();
     serve(daily_prices(200));  // the table lists bars 100 to 199
     fetch(QStringLiteral("XYZ"));
     app->canvas->setFocus();
@@ -191,6 +193,13 @@ TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
     key(Qt::Key_Left);
     key(Qt::Key_Left);
     ASSERT_EVENTUALLY(selected_row() == 97);
+    // Into the table: its arrows go on from the row the read-out picked.
+    QTest::keyClick(app->canvas, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), app->price_tree);
+    QTest::keyClick(app->price_tree, Qt::Key_Down);
+    EXPECT_EQ(selected_row(), 98);
+    EXPECT_EQ(app->_read_out_bar, 198u);
+    app->canvas->setFocus();
     // A bar older than the table's: no row stands for it.
     key(Qt::Key_Home);
     ASSERT_EVENTUALLY(selected_row() == -1);
