@@ -61,7 +61,8 @@ Control characters in what the service sends are written out (\n, \t, \x1b).
 
 exit status:
   0  done (a search without matches included; it says "no matches" on standard error)
-  1  the service or the network failed, or answered in a way that cannot be read
+  1  the service or the network failed, or answered in a way that cannot be read;
+     or the output could not be written
   2  the command line was wrong
 )";
 
