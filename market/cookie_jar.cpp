@@ -6,6 +6,8 @@
 
 #include <date/date.h>
 
+#include "market/text.h"
+
 namespace market {
 namespace {
 
@@ -14,12 +16,6 @@ std::string lower(std::string_view s) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
-}
-
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 struct UrlParts {

@@ -3,6 +3,7 @@
 #include "market/json_util.h"
 #include "market/readers.h"
 #include "market/search_hits.h"
+#include "market/text.h"
 
 namespace market {
 namespace {
@@ -12,12 +13,6 @@ using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -43,8 +38,8 @@ Value read_search(std::string_view body) {
             for (const char* key : {"symbol", "longname", "shortname", "exchDisp", "exchange", "quoteType"}) {
                 std::string_view value;
                 if (quote[key].get_string().get(value) == SUCCESS) {
-                    auto clean = trimmed(value);
-                    if (!clean.empty()) entry.emplace(key, std::move(clean));
+                    const std::string_view clean = trim(value);
+                    if (!clean.empty()) entry.emplace(key, std::string(clean));
                 }
             }
             if (entry.count("symbol")) quotes.emplace_back(std::move(entry));

@@ -140,13 +140,6 @@ std::vector<std::pair<std::string, std::string>> consent_form_fields(const std::
     return fields;
 }
 
-std::string trim(std::string s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 std::string answer_text(long status, const std::string& body_excerpt) {
     return body_excerpt.empty() ? status_phrase(status)
                                 : fmt::format("{} (\"{}\")", status_phrase(status), body_excerpt);
@@ -334,7 +327,7 @@ struct YahooClient::Impl {
                            "Origin: " + settings.finance_host,
                            "Referer: " + settings.finance_host + "/"};
         HttpResponse r = http.perform(request, "the crumb request");
-        const std::string body = trim(r.body);
+        const std::string body(trim(r.body));
         if (r.status == 429 || lower(body).find("too many requests") != std::string::npos)
             throw rate_limited();
         if (r.status != 200)

@@ -1,6 +1,6 @@
 #pragma once
 // Outside text (from the service, or typed by a user) made fit to show: control
-// characters written out, and echoed input cut to a readable length.
+// characters written out, echoed input cut to a readable length, blanks trimmed.
 
 #include <cstddef>
 #include <string>
@@ -21,5 +21,8 @@ std::string excerpt(std::string_view body, std::size_t max_bytes = 40);
 // At most `max_chars` characters (UTF-8 code points) of `text`, "…" in place of the
 // rest.
 std::string clip(std::string_view text, std::size_t max_chars = 80);
+
+// `text` without the spaces, tabs and line ends around it.
+std::string_view trim(std::string_view text);
 
 }  // namespace market
