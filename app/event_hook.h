@@ -17,6 +17,13 @@ public:
         return hook;
     }
 
+    // Removes every hook under `root`, for an owner whose destruction would otherwise
+    // still route events to handlers that use its members.
+    static void remove_all(QObject* root) {
+        for (QObject* child : root->findChildren<QObject*>())
+            if (dynamic_cast<EventHook*>(child)) delete child;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         return handler_(watched, event);

@@ -69,7 +69,11 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
     _build_ui();
 }
 
-FinanceApp::~FinanceApp() = default;
+FinanceApp::~FinanceApp() {
+    // ~QWidget closes the window and moves the keyboard focus, sending events to the
+    // hooks while this object is no longer a FinanceApp; they must be gone by then.
+    EventHook::remove_all(this);
+}
 
 void FinanceApp::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -198,15 +202,17 @@ void FinanceApp::_set_busy(bool busy, const QString& text) {
     // Disabling the button that has the keyboard sends the keyboard on to the next
     // control; once the work is done it comes back, unless the user has put it
     // somewhere else meanwhile.
-    QWidget* had_focus = QApplication::focusWidget();
+    // This window's own focus widget: the application's is none while another
+    // program is in front.
+    QWidget* had_focus = focusWidget();
     for (QPushButton* b : {fetch_btn, save_btn, clear_btn, load_fin_btn, save_fin_btn})
         if (b) b->setEnabled(!busy);
     if (busy && had_focus && !had_focus->isEnabled()) {
         _focus_before_busy = had_focus;
-        _focus_during_busy = QApplication::focusWidget();
+        _focus_during_busy = focusWidget();
     } else if (!busy) {
         if (_focus_before_busy && _focus_before_busy->isEnabled() &&
-            QApplication::focusWidget() == _focus_during_busy)
+            focusWidget() == _focus_during_busy)
             _focus_before_busy->setFocus(Qt::OtherFocusReason);
         _focus_before_busy = nullptr;
         _focus_during_busy = nullptr;

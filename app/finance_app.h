@@ -141,6 +141,7 @@ public:
     prices::AxisSpan _full_view;                 // the time axis over the whole series
     std::optional<std::size_t> _read_out_bar;    // the bar the read-out rests on
     bool _read_out_at_pointer = false;           // placed by the pointer, not by keys or the table
+    bool _read_out_hidden = true;                // hidden (pointer gone, Escape) since it was placed
     std::optional<double> _drag_from;            // pixel where a pan by dragging began
     prices::AxisSpan _drag_view;                 // the view when it began
     QTimer* _table_follow = nullptr;             // selects the read-out's row once it rests

@@ -194,9 +194,10 @@ bool read_numbers(std::string_view inside, std::vector<double>& out) {
         if (end - p >= 4 && std::memcmp(p, "null", 4) == 0) {
             p += 4;
         } else {
-            // A JSON number starts with a minus or a digit; from_chars would also take
-            // "nan" and "inf", which JSON has not.
-            if (*p != '-' && (*p < '0' || *p > '9')) return false;
+            // A JSON number is a digit, after a minus or not; from_chars would also
+            // take "nan", "inf" and "-inf", which JSON has not.
+            const char* digit = *p == '-' ? p + 1 : p;
+            if (digit == end || *digit < '0' || *digit > '9') return false;
             const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
             if (stop == p) return false;
             if (ec == std::errc::result_out_of_range) value = kMissing;
@@ -232,8 +233,11 @@ std::vector<double> column_of(std::string_view inside, std::size_t n) {
     std::string text;
     text.reserve(inside.size() + 2);
     text.append(1, '[').append(inside).append(1, ']');
+    // A parser of its own: the answer's document, read by the thread's parser, is
+    // still in use while its columns are read.
+    simdjson::dom::parser parser;
     array values;
-    if (json::parse(text, "the price history").get_array().get(values) != SUCCESS)
+    if (json::parse_with(parser, text, "the price history").get_array().get(values) != SUCCESS)
         throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history in an unknown shape");
     return numbers_of(values, n);
 }
@@ -330,6 +334,12 @@ double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? 
 double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
 double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
 
+// Whether stamps late in the evening belong to the next day (see ZoneOffsets::day_of):
+// for bars of days and weeks, and for the events dated like them.
+bool shifts_late_stamps(std::string_view interval) {
+    return interval == "1d" || interval == "5d" || interval == "1wk";
+}
+
 // The first local day of the interval after the one starting at `day`.
 date::local_days next_interval(date::local_days day, std::string_view interval) {
     if (interval == "1wk") return day + date::days{7};
@@ -390,7 +400,7 @@ Bars read_columns(const BarArrays& arrays, const element& result, bool found, st
 void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock& clock,
                       std::size_t& dropped) {
     const bool intraday = is_intraday(interval);
-    const bool shift_late = interval == "1d" || interval == "5d" || interval == "1wk";
+    const bool shift_late = shifts_late_stamps(interval);
     const bool adjusted = bars.present(kAdjClose);
     ZoneOffsets offsets(clock);
     bars.day.assign(bars.size(), date::local_days{});
@@ -500,11 +510,13 @@ void fill_table(Bars& bars, PriceTable& table) {
 
 // Splits, dividends and capital gains, each an object of objects keyed by time stamp;
 // dated like the bars (bars of a day and longer: the exchange-local midnight of the
-// event's own date, which for monthly bars may lie before the bar's start).
+// event's own date, which for monthly bars may lie before the bar's start; a late
+// evening stamp of daily and weekly bars counts for the next day, as theirs does).
 std::vector<PriceEvent> read_events(const element& result, std::string_view interval,
                                     const ExchangeClock& clock) {
     std::vector<PriceEvent> events;
     const bool intraday = is_intraday(interval);
+    const bool shift_late = shifts_late_stamps(interval);
     ZoneOffsets offsets(clock);
     const auto take = [&](const char* group, PriceEvent::Kind kind) {
         object entries;
@@ -522,7 +534,7 @@ std::vector<PriceEvent> read_events(const element& result, std::string_view inte
             if (when < double(kEarliest) || when > double(kLatest)) continue;
             PriceEvent event;
             event.kind = kind;
-            event.date = intraday ? std::int64_t(when) : offsets.day_of(std::int64_t(when), false).second;
+            event.date = intraday ? std::int64_t(when) : offsets.day_of(std::int64_t(when), shift_late).second;
             if (kind == PriceEvent::Kind::Split) {
                 event.numerator = json::number(e["numerator"]);
                 event.denominator = json::number(e["denominator"]);

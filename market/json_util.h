@@ -16,6 +16,12 @@
 namespace market::json {
 
 
+[[noreturn]] inline void throw_not_json(std::string_view body, std::string_view what) {
+    throw MarketError(ErrorKind::BadBody, body.empty() ? "Yahoo Finance sent an empty answer for " + std::string(what)
+                                                       : "Yahoo Finance sent an answer for " + std::string(what) +
+                                                             " that is not JSON (\"" + excerpt(body) + "\")");
+}
+
 // Parses `body` with a parser kept per thread (its buffers are reused between calls).
 // The returned element lives until the next parse on this thread.
 inline simdjson::dom::element parse(std::string_view body, std::string_view what) {
@@ -27,12 +33,18 @@ inline simdjson::dom::element parse(std::string_view body, std::string_view what
         padded.resize(body.size() + simdjson::SIMDJSON_PADDING);
     if (!body.empty()) std::memcpy(padded.data(), body.data(), body.size());
     simdjson::dom::element doc;
-    if (body.empty() || parser.parse(padded.data(), body.size(), false).get(doc) != simdjson::SUCCESS) {
-        throw MarketError(ErrorKind::BadBody,
-                          body.empty() ? "Yahoo Finance sent an empty answer for " + std::string(what)
-                                       : "Yahoo Finance sent an answer for " + std::string(what) +
-                                             " that is not JSON (\"" + excerpt(body) + "\")");
-    }
+    if (body.empty() || parser.parse(padded.data(), body.size(), false).get(doc) != simdjson::SUCCESS)
+        throw_not_json(body, what);
+    return doc;
+}
+
+// The same with a parser of the caller's, for a document read while one from parse()
+// is still in use; the element lives as long as `parser` and until its next parse.
+inline simdjson::dom::element parse_with(simdjson::dom::parser& parser, std::string_view body,
+                                         std::string_view what) {
+    simdjson::dom::element doc;
+    if (body.empty() || parser.parse(body.data(), body.size(), true).get(doc) != simdjson::SUCCESS)
+        throw_not_json(body, what);
     return doc;
 }
 

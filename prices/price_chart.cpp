@@ -149,8 +149,12 @@ protected:
     double getTickStep(const QCPRange& range) override {
         const QFontMetrics metrics(axis_->tickLabelFont());
         const int room = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 2 * metrics.height();
+        // Ticks are made before the layout follows a resize, so the plot's own width
+        // may be that of the last one; the viewport has the new width already.
+        const QCPAxisRect* rect = axis_->axisRect();
+        const int width = axis_->parentPlot()->viewport().width() - rect->margins().left() - rect->margins().right();
         ticks_ = prices::calendar_ticks(range.lower, range.upper, clock_, with_time_,
-                                        std::max(1, axis_->axisRect()->width() / std::max(1, room)));
+                                        std::max(1, width / std::max(1, room)));
         return 1;  // unused: the ticks are the calendar's
     }
     int getSubTickCount(double) override { return 0; }
@@ -328,6 +332,7 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     // A read-out of the previous series must not linger over the new one.
     hover_float->hide();
     _read_out_bar.reset();
+    _read_out_hidden = true;
     _drag_from.reset();
     canvas->setAccessibleDescription(QString());
     canvas->setBackground(COLORS.panel);
@@ -399,6 +404,7 @@ void FinanceApp::_reset_chart() {
     _bar_events.clear();
     _full_view = {};
     _read_out_bar.reset();
+    _read_out_hidden = true;
     _drag_from.reset();
     canvas->unsetCursor();
     canvas->setAccessibleDescription(QString());
@@ -439,8 +445,10 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
 void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer) {
     const double x_val = _hover_x[bar];
     const double y_val = _hover_y[bar];
-    const bool moved = _read_out_bar != bar;
+    // Back after being hidden counts as a move: the table follows it again.
+    const bool moved = _read_out_bar != bar || _read_out_hidden;
     _read_out_bar = bar;
+    _read_out_hidden = false;
     _read_out_at_pointer = pointer.has_value();
 
     cross_vline->point1->setCoords(x_val, 0);
@@ -509,6 +517,7 @@ void FinanceApp::_place_read_out_at_bar() {
 void FinanceApp::_hide_hover() {
     if (!canvas || !hover_float) return;
     const bool shown = cross_vline->visible() || cross_hline->visible() || hover_float->isVisible();
+    _read_out_hidden = true;  // until the pointer, a key or the table places it again
     // A read-out that swept past on its way out never came to rest.
     if (_read_out_at_pointer) _table_follow->stop();
     hide_crosshair(cross_vline, cross_hline);
@@ -540,7 +549,7 @@ void FinanceApp::_set_chart_view(prices::AxisSpan view) {
     // close in view it stays where it was.
     if (const auto y = prices::price_span_of(_hover_y, prices::bars_in(_hover_x, view)))
         ax->axis(QCPAxis::atLeft)->setRange(y->lower, y->upper);
-    if (_read_out_bar && !_read_out_at_pointer) _place_read_out_at_bar();
+    if (_read_out_bar && !_read_out_at_pointer && !_read_out_hidden) _place_read_out_at_bar();
     // Several steps in one turn of the event loop (a fast wheel) draw once.
     canvas->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -628,10 +637,12 @@ void FinanceApp::_select_read_out_row() {
     _table_following = true;
     if (row >= 0 && row < rows) {
         QTreeWidgetItem* item = price_tree->topLevelItem(int(row));
-        // Selected, not made current: the keyboard (and a screen reader's attention)
-        // stays with the chart.
-        price_tree->selectionModel()->select(price_tree->indexFromItem(item),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Selected, not made current, while the keyboard (and a screen reader's
+        // attention) is elsewhere; with the table's arrows in use they go on from here.
+        const QModelIndex index = price_tree->indexFromItem(item);
+        if (price_tree->hasFocus())
+            price_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        price_tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         price_tree->scrollToItem(item);
     } else {
         price_tree->clearSelection();

@@ -94,6 +94,15 @@ int search(market::YahooClient& client, const Args& args) {
     return 0;
 }
 
+// The first failure to write standard output, as errno had it then: by the end of the
+// command errno may tell of anything else.
+int write_error = 0;
+
+void write_out(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && write_error == 0)
+        write_error = errno != 0 ? errno : EIO;
+}
+
 int history(market::YahooClient& client, const Args& args) {
     const auto t = client.history(args[0], args[1], args[2]);
     if (t.empty()) {
@@ -101,9 +110,7 @@ int history(market::YahooClient& client, const Args& args) {
                    stderr);
         return 1;
     }
-    market::csv::price_history(t, [](std::string_view block) {
-        std::fwrite(block.data(), 1, block.size(), stdout);
-    });
+    market::csv::price_history(t, [](std::string_view block) { write_out(block); });
     return 0;
 }
 
@@ -316,9 +323,10 @@ int main(int argc, char** argv) {
         }
         const int code = run(std::move(options));
         // A full disk or a closed pipe must not pass for a finished command.
+        errno = 0;
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            fmt::print(stderr, "quorvane-cli: could not write the output: {}\n",
-                       std::strerror(errno != 0 ? errno : EIO));
+            if (write_error == 0) write_error = errno != 0 ? errno : EIO;
+            fmt::print(stderr, "quorvane-cli: could not write the output: {}\n", std::strerror(write_error));
             return 1;
         }
         return code;

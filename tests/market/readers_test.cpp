@@ -158,9 +158,16 @@ TEST(ChartReader, DailyBarsAreStampedAtExchangeMidnightWithAdjustedPrices) {
 
 TEST(ChartReader, LateEveningDailyStampBelongsToTheNextDay) {
     const std::string zone = "America/Sao_Paulo";
-    const auto body = chart_body(zone, {local_time(zone, 2022, 1, 10, 23, 0)},
-                                 R"({"close":[1],"open":[1]})", "[1]");
-    EXPECT_EQ(read_chart(body, "1d").table.date.at(0), local_time(zone, 2022, 1, 11));
+    const auto late = local_time(zone, 2022, 1, 10, 23, 0);
+    auto body = chart_body(zone, {late}, R"({"close":[1],"open":[1]})", "[1]");
+    // A split stamped like its bar is dated like it.
+    const std::string stamp = std::to_string(late);
+    body.insert(body.find("\"indicators\""), R"("events":{"splits":{")" + stamp + R"(":{"date":)" + stamp +
+                                                   R"(,"numerator":2,"denominator":1}}},)");
+    const auto answer = read_chart(body, "1d");
+    EXPECT_EQ(answer.table.date.at(0), local_time(zone, 2022, 1, 11));
+    ASSERT_EQ(answer.events.size(), 1u);
+    EXPECT_EQ(answer.events[0].date, answer.table.date[0]);
 }
 
 TEST(ChartReader, IntradayKeepsTimesAndHasNoAdjustment) {
@@ -274,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {60, 120, 180}, {1, 2, kNone}, 0},
         ChartShape{"FirstOfDuplicateKeys",
                    R"("timestamp":[60],"indicators":{"quote":[{"close":[1],"close":[2]}]})", {60}, {1}, 0},
+        ChartShape{"StampThatIsNoNumber",
+                   R"("timestamp":[60,false,180],"indicators":{"quote":[{"close":[1,2,3]}]})", {60, 180}, {1, 3}, 0},
         ChartShape{"HolesAndImpossibleStampsDropped",
                    R"("timestamp":[60,120,-9e12,180],"indicators":{"quote":[{"close":[1,null,5,3],"volume":[1,null,5,3]}]})",
                    {60, 180}, {1, 3}, 1}),
@@ -343,6 +352,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadChart{"Truncated", R"({"chart":{"result":[{"meta":{"currency":"USD"},"timestamp":[1,2)",
                  ErrorKind::BadBody, "not JSON"},
         BadChart{"NoResult", R"({"chart":{"result":[],"error":null}})", ErrorKind::BadBody, "without any result"},
+        BadChart{"MinusInfinity",
+                 R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,-inf]}]}}],"error":null}})",
+                 ErrorKind::BadBody, "not JSON"},
         BadChart{"BrokenBarArray",
                  R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,]}]}}],"error":null}})",
                  ErrorKind::BadBody, "not JSON"}),

@@ -175,6 +175,12 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
     key(Qt::Key_Escape);
     EXPECT_FALSE(app->hover_float->isVisible());
     EXPECT_FALSE(app->cross_vline->visible());
+    // Dismissed, it stays so while the view changes; a key brings it back.
+    key(Qt::Key_Plus);
+    EXPECT_FALSE(app->hover_float->isVisible());
+    key(Qt::Key_Right);
+    EXPECT_TRUE(app->hover_float->isVisible());
+    key(Qt::Key_Escape);
 
     // Keys leave the chart's frame when the keyboard does.
     QTest::keyClick(app->canvas, Qt::Key_Tab);
@@ -199,6 +205,13 @@ TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
     QTest::keyClick(app->price_tree, Qt::Key_Down);
     EXPECT_EQ(selected_row(), 98);
     EXPECT_EQ(app->_read_out_bar, 198u);
+    // With the keyboard in the table, a row the pointer picked is where its arrows
+    // go on from.
+    move_to(over_bar(180));
+    ASSERT_EVENTUALLY(selected_row() == 80);
+    QTest::keyClick(app->price_tree, Qt::Key_Down);
+    EXPECT_EQ(selected_row(), 81);
+    EXPECT_EQ(app->_read_out_bar, 181u);
     app->canvas->setFocus();
     // A bar older than the table's: no row stands for it.
     key(Qt::Key_Home);
@@ -221,6 +234,35 @@ TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
     move_to(over_bar(190));
     EXPECT_EQ(app->_read_out_bar, 190u);
     EXPECT_EVENTUALLY(selected_row() == 90);
+}
+
+// Ticks are made before the layout follows a resize; they must fit the new width.
+TEST_F(ChartExplore, DateLabelsKeepApartAfterTheWindowNarrows) {
+    app->resize(2400, app->height());
+    serve(daily_prices(1500));
+    fetch(QStringLiteral("XYZ"));
+    settle();
+    // The first picture drawn at the new width is the one to judge: a later redraw
+    // would hide labels placed for the old width.
+    QVector<double> ticks;
+    QVector<QString> labels;
+    QMetaObject::Connection first = QObject::connect(app->canvas, &QCustomPlot::afterReplot, app.get(), [&] {
+        ticks = x_axis()->tickVector();
+        labels = x_axis()->tickVectorLabels();
+        QObject::disconnect(first);
+    });
+    app->resize(app->minimumWidth(), app->height());
+    settle();
+    ASSERT_GE(ticks.size(), 2);
+    // Labels placed for the wide window would crowd the narrow one: no more of them
+    // than full dates fit side by side, and no two overlapping.
+    const QFontMetrics metrics(x_axis()->tickLabelFont());
+    EXPECT_LE(ticks.size() * metrics.horizontalAdvance(QStringLiteral("0000-00-00")), app->ax->width());
+    for (int i = 1; i < ticks.size(); ++i) {
+        const double gap = x_axis()->coordToPixel(ticks[i]) - x_axis()->coordToPixel(ticks[i - 1]);
+        const int half_widths = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2;
+        EXPECT_GT(gap, half_widths) << labels[i - 1].toStdString() << " / " << labels[i].toStdString();
+    }
 }
 
 TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
