@@ -24,11 +24,19 @@ bool is_iso_date(std::string_view s) {
 }
 
 bool upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// An ISO 4217 code is three letters; anything else is no currency the window can name.
+bool is_currency_code(std::string_view s) {
+    return s.size() == 3 && std::all_of(s.begin(), s.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
 bool lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
-void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into) {
+void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into,
+                     SeriesCurrencies* currencies) {
     const element doc = json::parse(body, "the financial statement");
     json::throw_if_service_error(doc);
     array results;
@@ -67,11 +75,16 @@ void read_timeseries(std::string_view body, std::string_view prefix, SeriesValue
             }
             if (std::holds_alternative<std::monostate>(cell)) continue;
             into[key][std::string(as_of)] = std::move(cell);
+            std::string_view currency;
+            if (currencies && entry["currencyCode"].get_string().get(currency) == SUCCESS &&
+                is_currency_code(currency))
+                (*currencies)[key][std::string(as_of)] = std::string(currency);
         }
     }
 }
 
-StatementTable build_statement(StatementKind kind, const SeriesValues& values) {
+StatementTable build_statement(StatementKind kind, const SeriesValues& values,
+                               const SeriesCurrencies& currencies) {
     StatementTable table;
     if (values.empty()) return table;
 
@@ -98,6 +111,12 @@ StatementTable build_statement(StatementKind kind, const SeriesValues& values) {
         std::vector<Cell> row(dates.size());
         for (const auto& [date, cell] : values.at(key)) row[column_of[date]] = cell;
         table.cells.push_back(std::move(row));
+        std::vector<std::string> codes(dates.size());
+        if (auto it = currencies.find(key); it != currencies.end())
+            for (const auto& [date, code] : it->second)
+                if (auto col = column_of.find(date); col != column_of.end())
+                    codes[col->second] = code;
+        table.currencies.push_back(std::move(codes));
     }
     return table;
 }

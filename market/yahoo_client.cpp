@@ -643,12 +643,13 @@ StatementTable YahooClient::statement(const std::string& symbol, StatementKind k
     }
     // In key order: the first chunk that failed is the one the message tells of.
     SeriesValues values;
+    SeriesCurrencies currencies;
     for (auto& chunk : chunks) {
         const HttpResponse r = chunk.get();
         expect_ok(r, what);
-        read_timeseries(r.body, prefix, values);
+        read_timeseries(r.body, prefix, values, &currencies);
     }
-    StatementTable table = build_statement(kind, values);
+    StatementTable table = build_statement(kind, values, currencies);
     impl_->keep(symbol, kind, frequency, table);
     return table;
 }

@@ -381,6 +381,48 @@ TEST(TimeSeries, BuildsRowsInStatementOrderWithNewestColumnFirst) {
     EXPECT_EQ(t.cells[1][1], Cell{5.0});
 }
 
+// Each value keeps the currency its entry names: statements in NOK, earnings per
+// share in USD beside revenue in CNY; a code that is no three letters names none.
+TEST(TimeSeries, KeepsTheCurrencyOfEachValue) {
+    const auto series = [](const char* type, const char* points) {
+        return std::string(R"({"meta":{"symbol":["X"],"type":[")") + type + R"("]},")" + type +
+               R"(":[)" + points + "]}";
+    };
+    const std::string body =
+        R"({"timeseries":{"result":[)" +
+        series(
+            "annualTotalRevenue",
+            R"({"asOfDate":"2023-03-31","currencyCode":"CNY","reportedValue":{"raw":868687000000}},)"
+            R"({"asOfDate":"2024-03-31","currencyCode":"CNY","reportedValue":{"raw":941168000000}})") +
+        "," +
+        series(
+            "annualBasicEPS",
+            R"({"asOfDate":"2023-03-31","currencyCode":"USD","reportedValue":{"raw":2.79}},)"
+            R"({"asOfDate":"2024-03-31","currencyCode":"<b>US</b>","reportedValue":{"raw":3.2}})") +
+        "," +
+        series(
+            "annualNetIncome",
+            R"({"asOfDate":"2023-03-31","reportedValue":{"raw":72509000000}},)"
+            R"({"asOfDate":"2024-03-31","currencyCode":"EURO","reportedValue":{"raw":79741000000}},)"
+            R"({"asOfDate":"2022-03-31","currencyCode":"NOK"})") +
+        R"(],"error":null}})";
+    SeriesValues values;
+    SeriesCurrencies currencies;
+    read_timeseries(body, "annual", values, &currencies);
+    const auto t = build_statement(StatementKind::Income, values, currencies);
+    ASSERT_EQ(t.rows, (std::vector<std::string>{"Total Revenue", "Net Income", "Basic EPS"}));
+    ASSERT_EQ(t.columns, (std::vector<std::string>{"2024-03-31", "2023-03-31"}));
+    EXPECT_EQ(t.currencies,
+              (std::vector<std::vector<std::string>>{{"CNY", "CNY"}, {"", ""}, {"", "USD"}}));
+
+    // Without a place for currencies the reader reads the values as before.
+    SeriesValues alone;
+    read_timeseries(body, "annual", alone);
+    EXPECT_EQ(alone, values);
+    EXPECT_EQ(build_statement(StatementKind::Income, alone).currencies,
+              (std::vector<std::vector<std::string>>(3, {"", ""})));
+}
+
 TEST(TimeSeries, MetaOnlyAnswerIsAnEmptyTable) {
     SeriesValues values;
     read_timeseries(R"({"timeseries":{"result":[{"meta":{"symbol":["SPY"],"type":["annualTotalRevenue"]}}],"error":null}})",

@@ -50,14 +50,21 @@ std::map<std::string, std::string> read_quote_summary_price(std::string_view bod
 
 // metric key without prefix -> period-end date ("YYYY-MM-DD") -> value
 using SeriesValues = std::map<std::string, std::map<std::string, Cell>>;
+// metric key without prefix -> period-end date -> the value's currency code ("NOK")
+using SeriesCurrencies = std::map<std::string, std::map<std::string, std::string>>;
 
 // Adds the series of one answer whose type starts with `prefix` ("annual",
 // "quarterly") to `into`. Elements without data and null padding are skipped.
-void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into);
+// With `currencies`, the currency code of each value kept goes there too, where the
+// answer gives one of three letters.
+void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into,
+                     SeriesCurrencies* currencies = nullptr);
 
 // Rows in the statement's top-down order (unknown keys after the known ones), readable
-// names, columns newest first. No values at all gives an empty table.
-StatementTable build_statement(StatementKind kind, const SeriesValues& values);
+// names, columns newest first, each value's currency beside it. No values at all gives
+// an empty table.
+StatementTable build_statement(StatementKind kind, const SeriesValues& values,
+                               const SeriesCurrencies& currencies = {});
 
 // The metric keys requested for a statement, in display order.
 const std::vector<std::string>& statement_keys(StatementKind kind);

@@ -93,6 +93,10 @@ struct StatementTable {
     std::vector<std::string> rows;
     std::vector<std::string> columns;
     std::vector<std::vector<Cell>> cells;  // cells[row][column]
+    // currencies[row][column]: the currency code of the cell's value ("NOK") where the
+    // service named one; empty, or a shorter (or no) row, where it did not. Metrics of
+    // one statement may differ (earnings per share in USD beside revenue in CNY).
+    std::vector<std::vector<std::string>> currencies;
 
     bool empty() const { return rows.empty() || columns.empty(); }
 };
