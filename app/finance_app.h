@@ -29,6 +29,7 @@
 
 namespace financials {
 enum class Quarter;
+class TrendPanel;
 }
 namespace prices {
 class EventMarks;
@@ -68,6 +69,20 @@ struct PriceFetch {
     market::PriceTable df;
     std::vector<market::PriceEvent> events;        // splits, dividends, capital gains
     std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
+};
+
+// A loaded statement whole, with what it is: the trend panel reads every period of it.
+struct LoadedStatement {
+    market::StatementTable table;
+    market::StatementKind kind = market::StatementKind::Income;
+    market::Frequency frequency = market::Frequency::Annual;
+};
+
+// What a successful statement load hands to the UI thread: the records of the chosen
+// periods and the statement they come from.
+struct StatementLoad {
+    std::vector<FinancialRecord> records;
+    LoadedStatement statement;
 };
 
 class FinanceApp : public QMainWindow {
@@ -165,6 +180,9 @@ public:
     QPushButton* load_fin_btn = nullptr;
     QPushButton* save_fin_btn = nullptr;
     QTreeWidget* fin_tree = nullptr;
+    QLabel* fin_currency_lbl = nullptr;           // the statement's currencies, above the table
+    financials::TrendPanel* fin_trend = nullptr;  // the selected row's metric over every period
+    LoadedStatement fin_statement;                // the statement of the last successful load
 
     // ---- shell operations (app/) ----
     void _build_ui();
@@ -244,10 +262,11 @@ public:
     market::StatementKind _chosen_report() const;
     market::Frequency _chosen_frequency() const;
     financials::Quarter _chosen_quarter() const;
-    static Result<std::vector<FinancialRecord>> _load_financials_worker(
+    static Result<StatementLoad> _load_financials_worker(
         market::MarketData& client, const QString& ticker, market::StatementKind report,
         market::Frequency freq, std::optional<int> year, financials::Quarter quarter);
-    void _update_financials_ui(std::vector<FinancialRecord> records);
+    void _update_financials_ui(StatementLoad loaded);
+    void _show_trend_of_selection();
 
     // ---- seams ----
     market::MarketData& client() { return *client_; }

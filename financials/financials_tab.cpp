@@ -16,6 +16,7 @@
 #include "app/finance_app.h"
 #include "app/theme.h"
 #include "financials/statement_select.h"
+#include "financials/trend_panel.h"
 
 namespace {
 
@@ -116,11 +117,27 @@ QWidget* FinanceApp::_build_financials_controls(QWidget* parent) {
 }
 
 QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
+    // The caption above the table, the table, and under it the trend panel, which keeps
+    // its height while the table takes the rest.
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("fin_table_frame"));
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 0, 12, 12);
+    column->setSpacing(0);
+
+    // Read by its text, like the Prices tab's information labels; empty until a load
+    // names a currency.
+    fin_currency_lbl = plain_label(QString(), frame);
+    fin_currency_lbl->setObjectName(QStringLiteral("fin_currency_lbl"));
+    fin_currency_lbl->setAccessibleDescription(QStringLiteral("Currency of the values"));
+    fin_currency_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
+    fin_currency_lbl->setContentsMargins(0, 0, 0, 4);
+    fin_currency_lbl->setMinimumHeight(fin_currency_lbl->fontMetrics().height() + 4);
+    column->addWidget(fin_currency_lbl);
+
     // The view's own vertical bar is the scroll bar: it stays at the right edge and
     // moves with the rows in both directions.
-    const auto [frame, layout] =
-        row_frame(parent, QStringLiteral("fin_table_frame"), QMargins(12, 0, 12, 12));
-    frame->setAttribute(Qt::WA_StyledBackground, true);
     fin_tree = make_table(frame, QStringLiteral("fin_tree"), QStringLiteral("Financials"),
                           {QStringLiteral("Metric"), QStringLiteral("Value"), QStringLiteral("As Of")});
     fin_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -132,7 +149,15 @@ QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
         fin_tree->setColumnWidth(c, widths[c]);
         fin_tree->headerItem()->setTextAlignment(c, aligns[c]);
     }
-    layout->addWidget(fin_tree, 1);
+    column->addWidget(fin_tree, 1);
+
+    fin_trend = new financials::TrendPanel(frame);
+    fin_trend->setFixedHeight(200);
+    column->addSpacing(8);
+    column->addWidget(fin_trend);
+    // Mouse and keys move the selection alike; a new load clears it.
+    connect(fin_tree, &QTreeWidget::itemSelectionChanged, this,
+            [this] { _show_trend_of_selection(); });
     return frame;
 }
 

@@ -193,6 +193,20 @@ std::vector<SelectedColumn> select_columns(const std::vector<std::string>& label
     return picked;
 }
 
+std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell) {
+    if (const double* d = std::get_if<double>(&cell)) {
+        if (!std::isnan(*d)) return *d;
+    } else if (const std::string* s = std::get_if<std::string>(&cell)) {
+        if (const auto num = text_to_number(*s)) {
+            // "nan" spelled out is as missing as a NaN cell.
+            if (!std::isnan(*num)) return *num;
+        } else {
+            return QString::fromStdString(*s);
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<FinancialRecord> build_records(const market::StatementTable& table,
                                            const std::vector<SelectedColumn>& columns) {
     std::vector<FinancialRecord> out;
@@ -201,18 +215,7 @@ std::vector<FinancialRecord> build_records(const market::StatementTable& table,
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             // A ragged table (a short row) reads as missing cells, not as a fault.
             if (r >= table.cells.size() || col.index >= table.cells[r].size()) continue;
-            const market::Cell& cell = table.cells[r][col.index];
-            std::optional<std::variant<double, QString>> value;
-            if (const double* d = std::get_if<double>(&cell)) {
-                if (!std::isnan(*d)) value = *d;
-            } else if (const std::string* s = std::get_if<std::string>(&cell)) {
-                if (const auto num = text_to_number(*s)) {
-                    // "nan" spelled out is as missing as a NaN cell.
-                    if (!std::isnan(*num)) value = *num;
-                } else {
-                    value = QString::fromStdString(*s);
-                }
-            }
+            auto value = cell_value(table.cells[r][col.index]);
             if (!value) continue;
             out.push_back({QString::fromStdString(table.rows[r]), std::move(*value), as_of});
         }

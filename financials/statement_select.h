@@ -70,6 +70,10 @@ std::vector<SelectedColumn> select_columns(const std::vector<std::string>& label
                                            market::Frequency frequency, std::optional<int> year,
                                            Quarter quarter);
 
+// A statement cell as a record's value: a number (a text that reads as one becomes
+// that number), any other text as it is; none for a missing cell or NaN.
+std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell);
+
 // One record per present cell of the given columns, column by column, rows in the
 // statement's order. Missing cells give no record; a text cell that reads as a
 // number becomes that number, any other text is kept as it is.

@@ -1,12 +1,18 @@
 // The Financials tab as the user drives it: the Year and Quarter lists after
 // refreshes, and "Load Financials" with its table, status and failures.
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <charconv>
 #include <stdexcept>
 
+#include "financials/trend.h"
+#include "financials/trend_panel.h"
 #include "tests/financials/statements.h"
 #include "tests/support/window.h"
 
@@ -365,6 +371,175 @@ TEST_F(FinancialsTab, FailedLoadReportsAndKeepsPreviousTable) {
         EXPECT_TRUE(app->load_fin_btn->isEnabled());
         EXPECT_TRUE(app->save_fin_btn->isEnabled());
     }
+}
+
+// ---- the trend panel and the currency caption ----
+
+class TrendPanel : public FinancialsTab {
+protected:
+    financials::TrendPanel* panel() const { return app->fin_trend; }
+    // Selects the row of `metric` at `as_of` as the user does, with the mouse.
+    void pick(const QString& metric, const QString& as_of) {
+        for (int i = 0; i < app->fin_tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = app->fin_tree->topLevelItem(i);
+            if (it->text(0) != metric || it->text(2) != as_of) continue;
+            const QRect r = app->fin_tree->visualItemRect(it);
+            QTest::mouseClick(app->fin_tree->viewport(), Qt::LeftButton, {}, r.center());
+            return;
+        }
+        FAIL() << "no row " << metric.toStdString() << " " << as_of.toStdString();
+    }
+    void load(market::StatementTable table, const QString& freq = QStringLiteral("Annual")) {
+        market->on_statement = [table](const std::string&, StatementKind, Frequency) {
+            return table;
+        };
+        app->freq_var.set(freq);
+        app->_refresh_quarter_options();
+        app->on_load_financials();
+        ASSERT_TRUE(settle());
+    }
+    QStringList bar_labels() const {
+        QStringList out;
+        for (const auto& b : panel()->trend().bars) out << b.label;
+        return out;
+    }
+    QString description() const {
+        return QAccessible::queryAccessibleInterface(panel())->text(QAccessible::Description);
+    }
+};
+
+market::StatementTable nok_income() {
+    return make_statement({"Total Revenue", "Net Income", "Basic EPS"},
+                          {"2024-12-31", "2023-12-31", "2022-12-31"},
+                          {{180e6, 120e6, 150e6}, {-9e6, 8e6, 7e6}, {1.5, 1.2, 1.1}},
+                          {{"NOK", "NOK", "NOK"}, {"NOK", "NOK", "NOK"}, {"NOK", "NOK", "NOK"}});
+}
+
+TEST_F(TrendPanel, SelectionDrivesThePanelAndEachLoadReplacesIt) {
+    app->notebook->setCurrentWidget(app->fin_tab);
+    show();
+    EXPECT_TRUE(panel()->showing_hint());
+    EXPECT_EQ(description(), QStringLiteral("Select a row to see it over time"));
+    EXPECT_EQ(app->fin_currency_lbl->text(), QString());
+
+    app->ticker_var.set("AZT.OL");
+    app->_set_year_options({2024, 2023, 2022});
+    choose(app->year_cb, "2023");
+    load(nok_income());
+    EXPECT_EQ(app->fin_currency_lbl->text(), QStringLiteral("Values in NOK"));
+    EXPECT_TRUE(panel()->showing_hint());  // nothing selected yet
+
+    // A row shows its metric over every period of the statement, its own period marked.
+    pick("Total Revenue", "2023-12-31");
+    ASSERT_FALSE(panel()->showing_hint());
+    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Total Revenue"));
+    EXPECT_EQ(bar_labels(), (QStringList{"FY2022", "FY2023", "FY2024"}));
+    EXPECT_EQ(panel()->selected_bar(), 1u);
+    EXPECT_EQ(panel()->read_out_text(), QStringLiteral("FY2023: 120,000,000 · -20.0 % on FY2022"));
+    EXPECT_EQ(description(), financials::spoken_summary(panel()->trend()));
+
+    // The keys move the selection, and the panel with it.
+    app->fin_tree->setFocus();
+    QTest::keyClick(app->fin_tree, Qt::Key_Up);
+    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Net Income"));
+    EXPECT_EQ(panel()->read_out_text(), QStringLiteral("FY2023: 8,000,000 · +14.3 % on FY2022"));
+
+    // Another load shows the same metric from the new statement; the table's rows, the
+    // records and the caption are the new ones.
+    load(make_statement({"Net Income", "Basic EPS"},
+                        {"2024-06-30", "2024-03-31", "2023-12-31", "2023-06-30"},
+                        {{5.0, -2.0, 3.0, 4.0}, {0.1, 0.2, 0.3, 0.4}},
+                        {{"CNY", "CNY", "CNY", "CNY"}, {"USD", "USD", "USD", "USD"}}),
+         QStringLiteral("Quarterly"));
+    EXPECT_EQ(app->fin_currency_lbl->text(),
+              QStringLiteral("Values in CNY; per-share figures in USD"));
+    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Net Income"));
+    EXPECT_EQ(bar_labels(), (QStringList{"2023 Q2", "2023 Q4", "2024 Q1", "2024 Q2"}));
+    ASSERT_FALSE(app->fin_tree->selectedItems().isEmpty());
+    EXPECT_EQ(app->fin_tree->selectedItems().front()->text(0), QStringLiteral("Net Income"));
+    // The Year still says 2023: its newest quarter is the row, and the period before it
+    // in the statement is the second quarter.
+    EXPECT_EQ(app->fin_tree->selectedItems().front()->text(2), QStringLiteral("2023-12-31"));
+    EXPECT_EQ(panel()->read_out_text(), QStringLiteral("2023 Q4: 3 · -25.0 % on Q2"));
+
+    // A failed load leaves the table, and so the panel, as they were.
+    market->on_statement = [](const std::string&, StatementKind,
+                              Frequency) -> market::StatementTable {
+        throw std::runtime_error("Yahoo Finance answered 404 Not Found for XYZ");
+    };
+    app->on_load_financials();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Net Income"));
+    EXPECT_EQ(app->fin_currency_lbl->text(),
+              QStringLiteral("Values in CNY; per-share figures in USD"));
+
+    // A statement without that metric: the hint again, and no currency it does not name.
+    load(make_statement({"Total Revenue"}, {"2024-09-30"}, {{7.0}}));
+    EXPECT_TRUE(panel()->showing_hint());
+    EXPECT_TRUE(app->fin_tree->selectedItems().isEmpty());
+    EXPECT_EQ(app->fin_currency_lbl->text(), QString());
+    EXPECT_EQ(description(), QStringLiteral("Select a row to see it over time"));
+}
+
+TEST_F(TrendPanel, PointerAndKeysWalkTheBarsAndAScreenReaderHearsThem) {
+    app->notebook->setCurrentWidget(app->fin_tab);
+    show_active();
+    app->ticker_var.set("AZT.OL");
+    load(nok_income());
+    pick("Net Income", "2024-12-31");
+    ASSERT_EQ(panel()->selected_bar(), 2u);
+
+    // The pointer names the bar under it; leaving gives the selected one back.
+    const auto hover = [&](QPoint at) {
+        QMouseEvent ev(QEvent::MouseMove, at, panel()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(panel(), &ev);
+    };
+    hover(panel()->bar_rect(1).center());
+    EXPECT_EQ(panel()->current_bar(), 1u);
+    EXPECT_EQ(panel()->read_out_text(), QStringLiteral("FY2023: 8,000,000 · +14.3 % on FY2022"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel(), &leave);
+    EXPECT_EQ(panel()->current_bar(), 2u);
+    EXPECT_EQ(panel()->read_out_text(),
+              QStringLiteral("FY2024: -9,000,000 · to a loss from FY2023"));
+
+    // The panel is a chart described by its summary, its bars its children.
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(panel());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->role(), QAccessible::Chart);
+    EXPECT_EQ(chart->text(QAccessible::Name), QStringLiteral("Metric over time"));
+    EXPECT_EQ(chart->text(QAccessible::Description),
+              QStringLiteral(
+                  "Net Income in NOK, 3 years: 2022 7 million, 2023 8 million, 2024 -9 million; "
+                  "to a loss over the period"));
+    ASSERT_EQ(chart->childCount(), 3);
+    EXPECT_EQ(chart->child(0)->text(QAccessible::Name), QStringLiteral("FY2022: 7,000,000"));
+    EXPECT_EQ(chart->indexOfChild(chart->child(2)), 2);
+    EXPECT_TRUE(chart->child(2)->state().selected);
+
+    // Once it has the keyboard, the keys walk the bars; the bar they rest on is the
+    // chart's focused child, which a screen reader reads out.
+    panel()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel()->hasFocus());
+    const auto told = [&] {
+        QAccessibleInterface* bar = chart->focusChild();
+        return bar && bar->state().focused ? bar->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(told(), QStringLiteral("FY2024: -9,000,000 · to a loss from FY2023"));
+    QTest::keyClick(panel(), Qt::Key_Left);
+    EXPECT_EQ(panel()->current_bar(), 1u);
+    EXPECT_EQ(told(), QStringLiteral("FY2023: 8,000,000 · +14.3 % on FY2022"));
+    QTest::keyClick(panel(), Qt::Key_Home);
+    QTest::keyClick(panel(), Qt::Key_Left);  // stays at the first
+    EXPECT_EQ(panel()->current_bar(), 0u);
+    EXPECT_EQ(told(), QStringLiteral("FY2022: 7,000,000"));
+    EXPECT_EQ(panel()->read_out_text(), told());
+    QTest::keyClick(panel(), Qt::Key_End);
+    EXPECT_EQ(chart->focusChild(), chart->child(2));
+    EXPECT_FALSE(chart->child(0)->state().focused);
+    // The table's selection stays where it was.
+    EXPECT_EQ(app->fin_tree->selectedItems().front()->text(2), QStringLiteral("2024-12-31"));
 }
 
 }  // namespace

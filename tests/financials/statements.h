@@ -6,16 +6,18 @@
 
 #include "market/types.h"
 
-// A statement of the given metrics and period labels; cells[row][column].
-inline market::StatementTable make_statement(std::vector<std::string> rows,
-                                             std::vector<std::string> columns,
-                                             std::vector<std::vector<market::Cell>> cells) {
-    return {std::move(rows), std::move(columns), std::move(cells)};
+// A statement of the given metrics and period labels; cells[row][column], and the
+// currency of each where given.
+inline market::StatementTable make_statement(
+    std::vector<std::string> rows, std::vector<std::string> columns,
+    std::vector<std::vector<market::Cell>> cells,
+    std::vector<std::vector<std::string>> currencies = {}) {
+    return {std::move(rows), std::move(columns), std::move(cells), std::move(currencies)};
 }
 
 // A one-metric statement with a value in every period.
 inline market::StatementTable make_statement(std::vector<std::string> columns) {
     std::vector<market::Cell> row;
     for (std::size_t i = 0; i < columns.size(); ++i) row.emplace_back(1000.0 * double(i + 1));
-    return {{"Total Revenue"}, std::move(columns), {std::move(row)}};
+    return {{"Total Revenue"}, std::move(columns), {std::move(row)}, {}};
 }
