@@ -230,11 +230,13 @@ void TrendPanel::paintEvent(QPaintEvent*) {
     bold.setBold(true);
     p.setFont(bold);
     p.setPen(COLORS.text);
+    // Measured as the painter draws it, with a little slack for rounding, so that a
+    // title with room to spare is never cut.
     const int title_width =
-        std::min(QFontMetrics(bold).horizontalAdvance(title), g.heading.width() / 2);
+        std::min(p.fontMetrics().horizontalAdvance(title) + 2, g.heading.width() / 2);
     p.drawText(QRect(g.heading.left(), g.heading.top(), title_width, g.heading.height()),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(bold).elidedText(title, Qt::ElideRight, title_width));
+               p.fontMetrics().elidedText(title, Qt::ElideRight, title_width));
     p.setFont(font());
     const QRect read_out_box = g.heading.adjusted(title_width + 2 * kPad, 0, 0, 0);
     p.drawText(read_out_box, Qt::AlignRight | Qt::AlignVCenter,

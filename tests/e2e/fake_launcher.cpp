@@ -1,8 +1,10 @@
 // Test-only launcher: the real window on a real client pointed at the loopback
 // fake service with the AAPL scenario, for looking at the program under Xvfb.
 // The shipped program itself takes no options; this one takes
-//   --chart SYMBOL=FILE   answer the chart requests of SYMBOL with the JSON in FILE
-// so that any recorded or hand-made history can be looked at in the window.
+//   --chart SYMBOL=FILE        answer the chart requests of SYMBOL with the JSON in FILE
+//   --timeseries SYMBOL=FILE   answer the statement requests of SYMBOL from the JSON in
+//                              FILE (annual and quarterly series side by side)
+// so that any recorded or hand-made history or statement can be looked at in the window.
 #include <QApplication>
 #include <QStringList>
 #include <fstream>
@@ -18,17 +20,25 @@ int main(int argc, char** argv) {
     install_aapl_scenario(fake);
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] != QLatin1String("--chart")) continue;
+        const bool chart = args[i] == QLatin1String("--chart");
+        if (!chart && args[i] != QLatin1String("--timeseries")) continue;
         const QString route = args[++i];
         const qsizetype eq = route.indexOf(QLatin1Char('='));
         std::ifstream in(route.mid(eq + 1).toStdString(), std::ios::binary);
         if (eq <= 0 || !in) {
-            std::cerr << "quorvane-fake-launch: --chart SYMBOL=FILE, cannot read " << route.toStdString() << "\n";
+            std::cerr << "quorvane-fake-launch: " << args[i - 1].toStdString()
+                      << " SYMBOL=FILE, cannot read " << route.toStdString() << "\n";
             return 2;
         }
         std::ostringstream body;
         body << in.rdbuf();
-        fake.serve("/v8/finance/chart/" + route.left(eq).toStdString(), FakeResponse::json(body.str()));
+        const std::string symbol = route.left(eq).toStdString();
+        if (chart)
+            fake.serve("/v8/finance/chart/" + symbol, FakeResponse::json(body.str()));
+        else
+            fake.get(
+                "/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol,
+                [body = body.str()](const FakeRequest& r) { return timeseries_answer(body, r); });
     }
     FinanceApp window(market::make_yahoo_client(fake.settings()));
     window.show();
