@@ -17,25 +17,10 @@
 #include <memory>
 
 #include "app/finance_app.h"
+#include "bench/support/quiet_market.h"
 #include "prices/qcustomplot_include.h"
 
 namespace {
-
-// A client that answers nothing, so the window's follow-up requests (the year list
-// of the Financials tab) never leave the process.
-class QuietMarket final : public market::MarketData {
-public:
-    market::Value search(const std::string&) override { return {}; }
-    std::vector<market::SearchResult> direct_search(const std::string&, int) override { return {}; }
-    market::PriceTable history(const std::string&, const std::string&, const std::string&) override {
-        return {};
-    }
-    std::map<std::string, std::string> info(const std::string&) override { return {}; }
-    market::StatementTable statement(const std::string&, market::StatementKind,
-                                     market::Frequency) override {
-        return {};
-    }
-};
 
 // `n` bars, a random-looking walk, stamped every 5 minutes of a New York session so
 // the series has a time of day and every row shows one.
