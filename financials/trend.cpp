@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 
 #include "app/number_text.h"
 
@@ -60,12 +61,10 @@ QString scaled_digits(double scaled, int significant) {
 struct Scale {
     double unit;
     const char* suffix;
-    const char* word;
+    const char* word;  // none: spoken, the digits say it
 };
-constexpr std::array<Scale, 4> kScales = {{{1e12, "T", "trillion"},
-                                           {1e9, "B", "billion"},
-                                           {1e6, "M", "million"},
-                                           {1e3, "K", "thousand"}}};
+constexpr std::array<Scale, 4> kScales = {
+    {{1e12, "T", "trillion"}, {1e9, "B", "billion"}, {1e6, "M", "million"}, {1e3, "K", nullptr}}};
 
 // |pct| as "6.1 %", thousands grouped; empty where it rounds to zero.
 QString percent_digits(double pct, int decimals) {
@@ -355,7 +354,7 @@ QString spoken_number(double x) {
     const double a = std::abs(x);
     if (a >= kExponentFrom) return QString::number(x, 'g', 2);
     for (const Scale& s : kScales) {
-        if (a < s.unit || s.unit < 1e6) continue;  // below a million the digits say it
+        if (a < s.unit || !s.word) continue;
         const double scaled = x / s.unit;
         return scaled_digits(scaled, 4) + QLatin1Char(' ') + QLatin1String(s.word);
     }

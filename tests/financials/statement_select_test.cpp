@@ -174,7 +174,7 @@ TEST(SelectColumnsFailure, FallbackColumnThatIsNoDateNamesTheLabel) {
 
 market::StatementTable statement(std::vector<std::string> rows, std::vector<std::string> cols,
                                  std::vector<std::vector<market::Cell>> cells) {
-    return {std::move(rows), std::move(cols), std::move(cells)};
+    return {std::move(rows), std::move(cols), std::move(cells), {}};
 }
 
 TEST(BuildRecords, ColumnByColumnInRowOrderSkippingMissing) {
