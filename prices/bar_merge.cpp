@@ -18,6 +18,11 @@ struct Column {
     double operator[](std::size_t i) const { return values ? values[i] : market::kMissing; }
 };
 
+// The larger (smaller) of two values, passing over a missing one, as std::fmax does;
+// written out because std::fmax is a call into the maths library, three for each bar.
+double larger(double a, double b) { return b > a || std::isnan(a) ? b : a; }
+double smaller(double a, double b) { return b < a || std::isnan(a) ? b : a; }
+
 bool any_of_column(const std::optional<std::vector<double>>& column, bool (*wanted)(double)) {
     return column && std::any_of(column->begin(), column->end(), wanted);
 }
@@ -31,7 +36,7 @@ void merge_columns(const market::PriceTable& table, const std::vector<double>& x
     if (columns < 1 || !(width > 0) || xs.size() != table.size()) return;
     const Column open(table.open), high(table.high), low(table.low), close(table.close),
         volume(table.volume);
-    const double per_column = width / columns;
+    const double per_column = width / columns, columns_per_unit = columns / width;
     const BarRange range = bars_in(xs, view);
 
     int column = -1;
@@ -44,14 +49,13 @@ void merge_columns(const market::PriceTable& table, const std::vector<double>& x
     for (std::size_t i = range.first; i < range.last; ++i) {
         if (positive_only && bar_left_out_of_log(table, i)) continue;
         const double o = open[i], h = high[i], l = low[i], c = close[i], v = volume[i];
-        // fmax and fmin pass over a missing operand.
         // A bar without an open opens at its close.
         const double opening = std::isnan(o) ? c : o;
-        const double top = std::fmax(std::fmax(h, o), c);
-        const double bottom = std::fmin(std::fmin(l, o), c);
+        const double top = larger(larger(h, o), c);
+        const double bottom = smaller(smaller(l, o), c);
         const bool has_range = !std::isnan(o) || !std::isnan(h) || !std::isnan(l);
         const int at =
-            std::clamp(static_cast<int>((xs[i] - view.lower) / per_column), 0, columns - 1);
+            std::clamp(static_cast<int>((xs[i] - view.lower) * columns_per_unit), 0, columns - 1);
         if (at != column) {
             finish();
             column = at;
@@ -62,8 +66,8 @@ void merge_columns(const market::PriceTable& table, const std::vector<double>& x
         MergedBar& m = merged.back();
         m.x = view.lower + (column + 0.5) * per_column;
         if (std::isnan(m.open)) m.open = opening;
-        m.high = std::fmax(m.high, top);
-        m.low = std::fmin(m.low, bottom);
+        m.high = larger(m.high, top);
+        m.low = smaller(m.low, bottom);
         if (!std::isnan(c)) m.close = c;
         if (!std::isnan(v)) m.volume = std::isnan(m.volume) ? v : m.volume + v;
         m.last = i + 1;

@@ -35,28 +35,28 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// The number of the period of `c` that holds `local` (seconds on the wall clock):
-// two bars start different periods exactly when their numbers differ. Minute and
-// hour steps divide a day, so their periods begin at the marks calendar_ticks uses.
-std::int64_t period_of(std::int64_t local, const Choice& c) {
-    const std::int64_t days = market::floor_days(local);
+// The number of the period of `c` that holds bar `i`: two bars start different
+// periods exactly when their numbers differ. Minute and hour steps divide a day, so
+// their periods begin at the marks calendar_ticks uses.
+std::int64_t period_of(const TradingAxis& axis, std::size_t i, const Choice& c) {
+    const std::int64_t local = axis.local[i];
     switch (c.unit) {
         case TickUnit::Minute:
             return floor_div(local, 60 * std::int64_t(c.step));
         case TickUnit::Hour:
             return floor_div(local, 3600 * std::int64_t(c.step));
         case TickUnit::Day:
-            return days;
+            return market::floor_days(local);
         case TickUnit::Week:
-            return floor_div(days + 3, 7);  // 1970-01-01 was a Thursday
-        default:
-            break;
+            return floor_div(market::floor_days(local) + 3, 7);  // 1970-01-01 was a Thursday
+        case TickUnit::Month:
+            return axis.month[i];
+        case TickUnit::Quarter:
+            return floor_div(axis.month[i], 3);
+        case TickUnit::Year:
+            return floor_div(floor_div(axis.month[i], 12), c.step);
     }
-    const date::year_month_day ymd{date::sys_days{date::days{days}}};
-    const std::int64_t year = int(ymd.year()), month = unsigned(ymd.month()) - 1;
-    if (c.unit == TickUnit::Month) return year * 12 + month;
-    if (c.unit == TickUnit::Quarter) return year * 4 + month / 3;
-    return floor_div(year, c.step);
+    return 0;
 }
 
 // The bars in [first, last) that start a period of `c`, in `at`; false when there
@@ -65,9 +65,9 @@ bool period_starts(const TradingAxis& axis, std::size_t first, std::size_t last,
                    std::size_t most, double room, std::vector<std::size_t>& at) {
     at.clear();
     if (first >= last) return true;
-    std::int64_t before = period_of(axis.local[first > 0 ? first - 1 : 0], c);
+    std::int64_t before = period_of(axis, first > 0 ? first - 1 : 0, c);
     for (std::size_t i = first; i < last; ++i) {
-        const std::int64_t period = period_of(axis.local[i], c);
+        const std::int64_t period = period_of(axis, i, c);
         if (period == before) continue;
         before = period;
         if (at.size() == most || (!at.empty() && double(i - at.back()) < room)) return false;
@@ -83,7 +83,14 @@ TradingAxis trading_axis(const market::PriceTable& table) {
     axis.clock = table.clock;
     axis.times.assign(table.date.begin(), table.date.end());
     axis.local.reserve(table.size());
-    for (std::int64_t t : table.date) axis.local.push_back(table.clock.local_seconds(t));
+    axis.month.reserve(table.size());
+    for (std::int64_t t : table.date) {
+        axis.local.push_back(table.clock.local_seconds(t));
+        // The calendar once here, not for every bar at every replot.
+        const date::year_month_day ymd{
+            date::sys_days{date::days{market::floor_days(axis.local.back())}}};
+        axis.month.push_back(std::int32_t(int(ymd.year()) * 12 + int(unsigned(ymd.month())) - 1));
+    }
     std::vector<double> steps;
     for (std::size_t i = 1; i < axis.times.size(); ++i)
         if (axis.times[i] > axis.times[i - 1]) steps.push_back(axis.times[i] - axis.times[i - 1]);

@@ -23,6 +23,7 @@ namespace prices {
 struct TradingAxis {
     std::vector<double> times;        // the bars' instants (UTC seconds), ascending
     std::vector<std::int64_t> local;  // the same on the exchange's wall clock
+    std::vector<std::int32_t> month;  // their months on that clock, counted from year 0
     market::ExchangeClock clock;
     // The usual distance between neighbouring bars (their median), in seconds: the
     // axis's unit beyond either end.
