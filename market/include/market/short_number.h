@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Large numbers in little room: axis labels of volumes and of financial statements,
+// alike in the window and on the command line.
+
+#include <string>
+
+namespace market {
+
+// `value` rounded to three significant digits and written with a unit for its
+// thousands: "1.2M", "340M", "3.4B", "12.3K", "1.5T"; below a thousand without one
+// ("999", "12.5", "0.25"); trailing zeros dropped, a sign only below zero. Trillions
+// are the largest unit ("2500T"). Empty for NaN and infinities.
+std::string short_number(double value);
+
+}  // namespace market
