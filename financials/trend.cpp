@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/number_text.h"
+#include "market/short_number.h"
 
 namespace financials {
 
@@ -336,19 +337,6 @@ QString statement_caption(const market::StatementTable& table) {
     return text;
 }
 
-QString short_number(double x) {
-    if (!std::isfinite(x)) return {};
-    const double a = std::abs(x);
-    if (a >= kExponentFrom) return QString::number(x, 'g', 2);
-    for (const Scale& s : kScales) {
-        if (a < s.unit) continue;
-        const double scaled = x / s.unit;
-        return scaled_digits(scaled, 3) + QLatin1String(s.suffix);
-    }
-    if (a != 0.0 && a < 0.01) return QString::number(x, 'g', 2);
-    return trimmed_fixed(x, std::min(2, decimals_for(x, 3)));
-}
-
 QString spoken_number(double x) {
     if (!std::isfinite(x)) return {};
     const double a = std::abs(x);
@@ -390,7 +378,7 @@ ValueAxis value_axis(const Trend& trend) {
         const double t = i == steps ? axis.high : std::min(axis.low + double(i) * step, axis.high);
         const double tick = std::abs(t) < step / 2 ? 0.0 : t;
         axis.ticks.push_back(tick);
-        axis.labels << short_number(tick);
+        axis.labels << QString::fromStdString(market::short_number(tick));
     }
     return axis;
 }

@@ -77,9 +77,8 @@ QString spoken_summary(const Trend& trend);
 // USD"; empty when the statement names no currency. Share counts name none.
 QString statement_caption(const market::StatementTable& table);
 
-// Numbers in few characters: "1.2B", "340M", "-25K", "6.11" (axis labels) and in words
-// for speech: "274.5 billion", "6.11".
-QString short_number(double x);
+// Numbers in words for speech: "274.5 billion", "6.11". (Axis labels take
+// market::short_number: "1.2B", "340M".)
 QString spoken_number(double x);
 
 // The value axis: round steps from below the lowest value (or zero) to above the

@@ -16,6 +16,11 @@ std::string short_number(double value) {
     const std::string digits{buf[0], buf[2], buf[3]};
     if (digits == "000") return "0";
     const int exponent = std::atoi(buf + 5);
+    // Past a thousand trillions no unit helps: the digits and their power of ten.
+    if (exponent >= 18) {
+        std::snprintf(buf, sizeof buf, "%.2g", value);
+        return buf;
+    }
 
     constexpr struct {
         int exponent;
@@ -39,6 +44,8 @@ std::string short_number(double value) {
         text = digits + std::string(std::size_t(whole - 3), '0');
     else
         text = digits.substr(0, std::size_t(whole)) + "." + digits.substr(std::size_t(whole));
+    // Thousands of trillions, grouped as every other number of the program is.
+    for (int at = int(text.size()) - 3; whole > 3 && at > 0; at -= 3) text.insert(std::size_t(at), 1, ',');
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.') text.pop_back();

@@ -343,27 +343,25 @@ TEST(Trend, SpokenSummaryNamesEveryPeriodAndTheWholeChange) {
     }
 }
 
-TEST(Trend, NumbersInShortUnitsAndInWords) {
+TEST(Trend, NumbersInWords) {
     const struct {
         double x;
-        const char* axis;
         const char* spoken;
     } cases[] = {
-        {1.2e9, "1.2B", "1.2 billion"},
-        {3.4e8, "340M", "340 million"},
-        {-2.5e4, "-25K", "-25,000"},
-        {274.515e9, "275B", "274.5 billion"},
-        {1.25e12, "1.25T", "1.25 trillion"},
-        {2.5e15, "2,500T", "2,500 trillion"},
-        {123456.7, "123K", "123,457"},
-        {6.11, "6.11", "6.11"},
-        {0.2154, "0.22", "0.215"},
-        {0.004, "0.004", "0.004"},
-        {999.0, "999", "999"},
-        {0.0, "0", "0"},
+        {1.2e9, "1.2 billion"},
+        {3.4e8, "340 million"},
+        {-2.5e4, "-25,000"},
+        {274.515e9, "274.5 billion"},
+        {1.25e12, "1.25 trillion"},
+        {2.5e15, "2,500 trillion"},
+        {123456.7, "123,457"},
+        {6.11, "6.11"},
+        {0.2154, "0.215"},
+        {0.004, "0.004"},
+        {999.0, "999"},
+        {0.0, "0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(financials::short_number(c.x), QString::fromLatin1(c.axis)) << c.x;
         EXPECT_EQ(financials::spoken_number(c.x), QString::fromLatin1(c.spoken)) << c.x;
     }
 }

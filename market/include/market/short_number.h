@@ -10,7 +10,8 @@ namespace market {
 // `value` rounded to three significant digits and written with a unit for its
 // thousands: "1.2M", "340M", "3.4B", "12.3K", "1.5T"; below a thousand without one
 // ("999", "12.5", "0.25"); trailing zeros dropped, a sign only below zero. Trillions
-// are the largest unit ("2500T"). Empty for NaN and infinities.
+// are the largest unit ("2,500T"); from 10^18 on, two digits and their power of ten
+// ("1.7e+308"). Empty for NaN and infinities.
 std::string short_number(double value);
 
 }  // namespace market
