@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that Quorvane needs to build, test and run.
-# Idempotent: installs only what is missing and refreshes the package lists only
-# when an install is needed. Works as root or through sudo.
+# Installs the Debian 12 packages that Quorvane needs to build, test and run, and
+# any further packages named on the command line (scripts/check-package.sh adds its
+# tools so). Idempotent: installs only what is missing and refreshes the package
+# lists only when an install is needed. Works as root or through sudo.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   fonts-inter fonts-dejavu-core
   xvfb xauth imagemagick desktop-file-utils dpkg-dev file python3
+  appstream groff-base
+  "$@"
 )
 
 missing=()
