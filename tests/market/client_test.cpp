@@ -191,30 +191,53 @@ TEST_F(ClientTest, MaxDailyAsksBySpanAndCoarsenedAnswersAreAskedAgain) {
 
 // -------------------------------------------------------------------- failures
 
+// One plain sentence and what to do; what came instead, or what the network library
+// said, only in the details.
 TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
     struct Case {
         const char* name;
         FakeResponse response;
         ErrorKind kind;
         std::string message_part;
+        std::string details_part;
     } cases[] = {
         {"429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited,
-         "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again"},
+         "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again", ""},
         {"503", FakeResponse::text("<html>oops</html>", 503), ErrorKind::Http,
-         "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again later"},
+         "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again "
+         "later",
+         "<html>oops</html>"},
         {"404 with description",
-         FakeResponse::json(R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})", 404),
-         ErrorKind::Service, "No data found, symbol may be delisted"},
-        {"not JSON", FakeResponse::text("<html><body>Will be right back</body></html>"),
-         ErrorKind::BadBody, "not JSON"},
-        {"truncated JSON", FakeResponse::json(R"({"chart":{"result":[{"meta":{)"), ErrorKind::BadBody,
-         "not JSON"},
-        {"cut short on the wire", [] {
+         FakeResponse::json(
+             R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
+             404),
+         ErrorKind::Service, "No data found, symbol may be delisted",
+         R"({"chart":{"result":null,)"},
+        {"web page",
+         FakeResponse::text(
+             "<!DOCTYPE html>\n<html lang=\"en\"><body>Will be right back</body></html>"),
+         ErrorKind::BadBody,
+         "Yahoo Finance sent a web page instead of data for the price history of AAPL; it may be "
+         "busy "
+         "or blocking requests. Try again later.",
+         "<!DOCTYPE html> <html lang=\"en\">"},
+        {"truncated JSON", FakeResponse::json(R"({"chart":{"result":[{"meta":{"currency":"US)"),
+         ErrorKind::BadBody,
+         "Yahoo Finance sent an incomplete answer for the price history of AAPL; try again.",
+         R"({"chart":{"result":[{"meta":)"},
+        {"not JSON at all", FakeResponse::text("Edge: Service Unavailable"), ErrorKind::BadBody,
+         "Yahoo Finance sent an unreadable answer for the price history of AAPL; try again later.",
+         "Edge: Service Unavailable"},
+        {"cut short on the wire",
+         [] {
              auto r = FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
              r.fault = FakeResponse::Fault::CutShort;
              return r;
          }(),
-         ErrorKind::Transport, "broke off"},
+         ErrorKind::Transport,
+         "The connection to Yahoo Finance broke off while the price history of AAPL was arriving; "
+         "try again.",
+         "remaining to read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +246,10 @@ TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
         EXPECT_EQ(e.kind(), c.kind);
         EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        EXPECT_NE(e.details().find(c.details_part), std::string::npos) << e.details();
+        if (!c.details_part.empty()) {
+            EXPECT_EQ(std::string(e.what()).find(c.details_part), std::string::npos) << e.what();
+        }
     }
 }
 
