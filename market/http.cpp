@@ -339,6 +339,7 @@ struct HttpTransport::Impl {
     // The network thread's own.
     std::map<CURL*, std::unique_ptr<Job>> running;
     std::vector<CurlEasy> idle;
+    std::set<std::string> multiplexing;  // authorities that answered over HTTP/2 or later
 };
 
 void HttpTransport::Impl::configure(Job& job) {
@@ -379,9 +380,11 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(total.count())));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
     set(h, CURLOPT_TCP_KEEPALIVE, 1L);
-    // Where the server speaks HTTP/2, a transfer waits for a connection being opened
-    // rather than open a second one beside it.
-    set(h, CURLOPT_PIPEWAIT, 1L);
+    // Where the server is known to speak HTTP/2, a transfer waits for a connection
+    // being opened rather than open a second one beside it. libcurl learns whether a
+    // server multiplexes only at the end of the first handshake: waiting for it on a
+    // server that does not would cost the transfer a round trip.
+    if (multiplexing.count(url_authority(request.url))) set(h, CURLOPT_PIPEWAIT, 1L);
     // The path is sent exactly as built; libcurl must not fold dot segments.
     set(h, CURLOPT_PATH_AS_IS, 1L);
     if (request.compressed) set(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -459,6 +462,10 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.content_type = type;
     curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &response.seconds);
+    long version = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version) == CURLE_OK &&
+        (version == CURL_HTTP_VERSION_2_0 || version == CURL_HTTP_VERSION_3))
+        multiplexing.insert(url_authority(job->request.url));
     response.body = job->sink.take();
     for (const std::string& line : job->set_cookies) jar.store(line, job->request.url);
 

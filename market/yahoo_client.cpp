@@ -479,19 +479,14 @@ void fill_from_chart_meta(std::map<std::string, std::string>& info,
 
 void YahooClient::Impl::warm_up() {
     // The connections the next actions take: one to the crumb's host, for the company
-    // details, and enough to the API host for the chunks of a statement to go out side
-    // by side (over HTTP/2 they share one). HEAD asks the least of the service.
-    std::size_t chunks = 1;
-    for (StatementKind kind : {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow})
-        chunks = std::max(chunks, (statement_keys(kind).size() + kKeysPerRequest - 1) / kKeysPerRequest);
+    // details, and one to the API host, for the history and the statements. HEAD asks
+    // the least of the service.
     std::vector<PendingResponse> opened;
-    const auto open = [&](const std::string& host) {
+    for (const std::string& host : {settings.crumb_host, settings.api_host}) {
         HttpRequest r = api(host + "/");
         r.method = HttpMethod::Head;
         opened.push_back(http.start(std::move(r), "opening a connection to " + url_authority(host)));
-    };
-    open(settings.crumb_host);
-    for (std::size_t i = 0; i < chunks; ++i) open(settings.api_host);
+    }
     try {
         current_crumb();
     } catch (const std::exception&) {
@@ -639,28 +634,40 @@ StatementTable YahooClient::statement(const std::string& symbol, StatementKind k
     const std::string symbol_segment = path_segment(symbol);
     const std::int64_t now = now_seconds();
 
-    // Long URLs are dropped silently on some networks, so the keys are asked for in
-    // chunks; the chunks go out at the same time.
-    std::vector<PendingResponse> chunks;
-    for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest) {
+    const auto url = [&](std::size_t first, std::size_t end) {
         std::string types;
-        for (std::size_t i = first; i < std::min(keys.size(), first + kKeysPerRequest); ++i) {
+        for (std::size_t i = first; i < end; ++i) {
             if (!types.empty()) types += "%2C";
             types += prefix + keys[i];
         }
-        const std::string url = fmt::format(
+        return fmt::format(
             "{}/ws/fundamentals-timeseries/v1/finance/timeseries/{}?symbol={}&type={}&period1={}"
             "&period2={}",
             impl_->settings.api_host, symbol_segment, percent_encode(symbol, true), types,
             kStatementsSince, now);
-        chunks.push_back(impl_->http.start(impl_->api(url), what));
-    }
-    // In key order: the first chunk that failed is the one the message tells of.
+    };
     SeriesValues values;
-    for (auto& chunk : chunks) {
-        const HttpResponse r = chunk.get();
+    const auto read = [&](const HttpResponse& r) {
         expect_ok(r, what);
-        read_timeseries(r.body, prefix, values);
+        read_timeseries(r.body, prefix, values, what);
+    };
+    // The whole statement in one request, a URL of 5 to 7 kB. Some proxies refuse or
+    // drop URLs that long: then the keys go out again in chunks, side by side.
+    std::optional<HttpResponse> whole;
+    try {
+        whole = impl_->http.perform(impl_->api(url(0, keys.size())), what);
+    } catch (const MarketError& e) {
+        if (e.kind() != ErrorKind::Transport || impl_->out_of_time()) throw;
+    }
+    if (whole && (whole->status < 400 || whole->status == 429 || impl_->out_of_time())) {
+        read(*whole);
+    } else {
+        std::vector<PendingResponse> chunks;
+        for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest)
+            chunks.push_back(impl_->http.start(
+                impl_->api(url(first, std::min(keys.size(), first + kKeysPerRequest))), what));
+        // In key order: the first chunk that failed is the one the message tells of.
+        for (auto& chunk : chunks) read(chunk.get());
     }
     StatementTable table = build_statement(kind, values);
     impl_->keep(symbol, kind, frequency, table);
