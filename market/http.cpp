@@ -362,7 +362,14 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_ERRORBUFFER, job.error);
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.ca_file.empty()) set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+    if (!settings.ca_file.empty()) {
+        // The file is the only trust: libcurl's built-in CA directory would add the
+        // system's authorities to it, for the service and for an HTTPS proxy alike.
+        set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+        set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        set(h, CURLOPT_PROXY_CAINFO, settings.ca_file.c_str());
+        set(h, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+    }
     if (connect_to.get()) set(h, CURLOPT_CONNECT_TO, connect_to.get());
     auto connect = settings.connect_timeout;
     auto total = request.timeout.value_or(settings.total_timeout);

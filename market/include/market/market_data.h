@@ -3,9 +3,11 @@
 // this interface; the real YahooClient implements it and tests substitute fakes.
 // Every operation may be called from any thread and from several at once.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "market/types.h"
@@ -20,6 +22,10 @@ struct HistoryAndInfo {
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
     std::size_t dropped = 0;         // bars sent without a single value, left out
 };
+
+// The periods of price history the service serves (its chart's ranges), shortest first.
+inline constexpr std::array<std::string_view, 11> kPeriods = {"1d", "5d", "1mo", "3mo", "6mo", "1y",
+                                                              "2y", "5y", "10y", "ytd", "max"};
 
 class MarketData {
 public:
