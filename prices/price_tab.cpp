@@ -300,7 +300,7 @@ void FinanceApp::on_fetch_prices() {
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
-                _on_error(fetched.error());
+                _on_error(fetched.error(), fetched.details());
             else
                 _update_prices_ui(std::move(fetched.value()));
         });
