@@ -7,6 +7,8 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <tuple>
 
 #include "market/errors.h"
@@ -360,6 +362,12 @@ struct BadChart {
 
 class ChartFailures : public testing::TestWithParam<BadChart> {};
 
+// A chart whose first result is `result`: valid JSON, but not the chart's.
+BadChart wrong_shape(const char* name, const std::string& result) {
+    return {name, R"({"chart":{"result":[)" + result + R"(],"error":null}})", ErrorKind::BadBody,
+            "(/v8/finance/chart)"};
+}
+
 TEST_P(ChartFailures, ThrowOneReadableLine) {
     try {
         read_chart(GetParam().body, "1d");
@@ -399,34 +407,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadChart{"ResultWithoutAnything", R"({"chart":{"result":[{}],"error":null}})",
                  ErrorKind::BadBody,
                  "Yahoo Finance sent the price history in an unknown shape (/v8/finance/chart)"},
-        BadChart{"ResultNotAnObject", R"({"chart":{"result":[7],"error":null}})",
-                 ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{"MetaOnly", R"({"chart":{"result":[{"meta":{"currency":"USD"}}],"error":null}})",
-                 ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{
-            "QuoteNotAList",
-            R"({"chart":{"result":[{"meta":{},"timestamp":[1],"indicators":{"quote":"x"}}],"error":null}})",
-            ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{
-            "QuoteBlockNotAnObject",
-            R"({"chart":{"result":[{"meta":{},"timestamp":[1],"indicators":{"quote":[5]}}],"error":null}})",
-            ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{
-            "ColumnNotAList",
-            R"({"chart":{"result":[{"meta":{},"timestamp":[1],"indicators":{"quote":[{"close":7}]}}],"error":null}})",
-            ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{
-            "StampsNotAList",
-            R"({"chart":{"result":[{"meta":{},"timestamp":"1","indicators":{"quote":[{"close":[7]}]}}],"error":null}})",
-            ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{
+        wrong_shape("ResultNotAnObject", "7"),
+        wrong_shape("MetaOnly", R"({"meta":{"currency":"USD"}})"),
+        wrong_shape("QuoteNotAList", R"({"meta":{},"timestamp":[1],"indicators":{"quote":"x"}})"),
+        wrong_shape("QuoteBlockNotAnObject",
+                    R"({"meta":{},"timestamp":[1],"indicators":{"quote":[5]}})"),
+        wrong_shape("ColumnNotAList",
+                    R"({"meta":{},"timestamp":[1],"indicators":{"quote":[{"close":7}]}})"),
+        wrong_shape("StampsNotAList",
+                    R"({"meta":{},"timestamp":"1","indicators":{"quote":[{"close":[7]}]}})"),
+        wrong_shape(
             "ClosesAsStrings",
-            R"({"chart":{"result":[{"meta":{},"timestamp":[1,2],"indicators":{"quote":[{"close":["1.5","2.5"]}]}}],"error":null}})",
-            ErrorKind::BadBody, "(/v8/finance/chart)"},
-        BadChart{
+            R"({"meta":{},"timestamp":[1,2],"indicators":{"quote":[{"close":["1.5","2.5"]}]}})"),
+        wrong_shape(
             "StampsAsStrings",
-            R"({"chart":{"result":[{"meta":{},"timestamp":["1","2"],"indicators":{"quote":[{"close":[1.5,2.5]}]}}],"error":null}})",
-            ErrorKind::BadBody, "(/v8/finance/chart)"},
+            R"({"meta":{},"timestamp":["1","2"],"indicators":{"quote":[{"close":[1.5,2.5]}]}})"),
         BadChart{"Empty", "", ErrorKind::BadBody,
                  "Yahoo Finance sent an empty answer for the price history"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -459,23 +454,32 @@ TEST(TimeSeries, MetaOnlyAnswerIsAnEmptyTable) {
     EXPECT_TRUE(build_statement(StatementKind::Income, values).empty());
 }
 
-TEST(TimeSeries, ElementsWithoutATypeAreAnErrorNamingTheEndpoint) {
-    for (const char* body :
-         {R"({"timeseries":{"result":[{}],"error":null}})",
-          R"({"timeseries":{"result":[1],"error":null}})",
-          R"({"timeseries":{"result":[{"meta":{"symbol":["X"]}}],"error":null}})",
-          R"({"timeseries":{"result":{},"error":null}})", R"({"timeseries":[]})"}) {
-        SeriesValues values;
+// Each body, read, fails with exactly `message`: valid JSON of another shape.
+void expect_unknown_shape(std::initializer_list<const char*> bodies,
+                          const std::function<void(std::string_view)>& read, const char* message) {
+    for (const char* body : bodies) {
         try {
-            read_timeseries(body, "annual", values, "the annual income statement of X");
-            ADD_FAILURE() << "read as no financials: " << body;
+            read(body);
+            ADD_FAILURE() << "read as an empty answer: " << body;
         } catch (const MarketError& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::BadBody);
-            EXPECT_STREQ(e.what(),
-                         "Yahoo Finance sent the annual income statement of X in an unknown shape "
-                         "(/ws/fundamentals-timeseries/v1/finance/timeseries)");
+            EXPECT_EQ(e.kind(), ErrorKind::BadBody) << body;
+            EXPECT_STREQ(e.what(), message) << body;
         }
     }
+}
+
+TEST(TimeSeries, ElementsWithoutATypeAreAnErrorNamingTheEndpoint) {
+    expect_unknown_shape(
+        {R"({"timeseries":{"result":[{}],"error":null}})",
+         R"({"timeseries":{"result":[1],"error":null}})",
+         R"({"timeseries":{"result":[{"meta":{"symbol":["X"]}}],"error":null}})",
+         R"({"timeseries":{"result":{},"error":null}})", R"({"timeseries":[]})"},
+        [](std::string_view body) {
+            SeriesValues values;
+            read_timeseries(body, "annual", values, "the annual income statement of X");
+        },
+        "Yahoo Finance sent the annual income statement of X in an unknown shape "
+        "(/ws/fundamentals-timeseries/v1/finance/timeseries)");
     // Nothing reported is no financials, not an error.
     for (const char* body : {R"({"timeseries":{"result":[],"error":null}})",
                              R"({"timeseries":{"result":null,"error":null}})"}) {
@@ -486,20 +490,13 @@ TEST(TimeSeries, ElementsWithoutATypeAreAnErrorNamingTheEndpoint) {
 }
 
 TEST(QuoteSummaryReader, APriceModuleWithoutFieldsIsAnErrorNamingTheEndpoint) {
-    for (const char* body : {R"({"quoteSummary":{"result":[{"price":{}}],"error":null}})",
-                             R"({"quoteSummary":{"result":[{"price":{"maxAge":1}}],"error":null}})",
-                             R"({"quoteSummary":{"result":[{}],"error":null}})",
-                             R"({"quoteSummary":{"result":[]}})"}) {
-        try {
-            read_quote_summary_price(body, "the company details of X");
-            ADD_FAILURE() << "read as details: " << body;
-        } catch (const MarketError& e) {
-            EXPECT_EQ(e.kind(), ErrorKind::BadBody);
-            EXPECT_STREQ(e.what(),
-                         "Yahoo Finance sent the company details of X in an unknown shape "
-                         "(/v10/finance/quoteSummary)");
-        }
-    }
+    expect_unknown_shape(
+        {R"({"quoteSummary":{"result":[{"price":{}}],"error":null}})",
+         R"({"quoteSummary":{"result":[{"price":{"maxAge":1}}],"error":null}})",
+         R"({"quoteSummary":{"result":[{}],"error":null}})", R"({"quoteSummary":{"result":[]}})"},
+        [](std::string_view body) { read_quote_summary_price(body, "the company details of X"); },
+        "Yahoo Finance sent the company details of X in an unknown shape "
+        "(/v10/finance/quoteSummary)");
     const auto info = read_quote_summary_price(
         R"({"quoteSummary":{"result":[{"price":{"maxAge":1,"shortName":"X Corp","currency":"EUR"}}],"error":null}})");
     EXPECT_EQ(info.at("longName"), "X Corp");
