@@ -184,6 +184,13 @@ std::int64_t range_start(const std::string& range, std::int64_t now) {
     return now - kMaxHistorySeconds;
 }
 
+// A failure as the doctor tells it: the message, then its details in quotes.
+std::string told(const MarketError& e) {
+    std::string text = e.what();
+    if (!e.details().empty()) text += " (\"" + e.details() + "\")";
+    return text;
+}
+
 const char* statement_label(StatementKind kind) {
     switch (kind) {
         case StatementKind::Income: return "income statement";
@@ -684,8 +691,7 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
             step.detail = body();
             step.ok = true;
         } catch (const MarketError& e) {
-            step.detail = e.what();
-            if (!e.details().empty()) step.detail += " (\"" + e.details() + "\")";
+            step.detail = told(e);
         } catch (const std::exception& e) {
             step.detail = e.what();
         }
@@ -729,7 +735,7 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
         cookie_host_said = fmt::format("{} answered {}", clip(url_authority(s.cookie_host)),
                                        answer_text(v.status, v.excerpt));
     } catch (const MarketError& e) {
-        cookie_host_said = e.what();
+        cookie_host_said = told(e);
     }
     const bool from_cookie_host = impl_->has_session_cookie();
     DiagnosticStep consent{"consent", from_cookie_host, {}};
@@ -751,7 +757,7 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
                                        "the consent walk ({} redirect(s)) set {}", v.hops,
                                        fmt::join(impl_->http.cookies().names(), ", "));
         } catch (const MarketError& e) {
-            consent.detail = e.what();
+            consent.detail = told(e);
         }
     }
     DiagnosticStep cookie{"cookie", from_cookie_host || consent.ok, {}};
