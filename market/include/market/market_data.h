@@ -41,14 +41,16 @@ public:
     virtual std::vector<SearchResult> direct_search(const std::string& query, int count) = 0;
 
     // Price history with adjusted prices. An answer without bars is an empty
-    // table; a service error throws with the service's own description.
+    // table; a service error throws with the service's own description, an answer of
+    // another shape with an error naming the endpoint.
     virtual PriceTable history(const std::string& symbol, const std::string& period,
                                const std::string& interval) = 0;
 
     // Descriptive information; holds at least "longName" and "currency" when known.
     virtual std::map<std::string, std::string> info(const std::string& symbol) = 0;
 
-    // One of the six statements. No data (ETFs, indices) is an empty table.
+    // One of the six statements. No data (ETFs, indices) is an empty table; an
+    // answer of another shape throws.
     virtual StatementTable statement(const std::string& symbol, StatementKind kind,
                                      Frequency frequency) = 0;
 
