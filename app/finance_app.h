@@ -189,7 +189,7 @@ public:
     QWidget* _build_header(QWidget* parent);
     void _fallback_logo(QWidget* parent);
     void _set_busy(bool busy, const QString& text = QString());
-    void _on_error(const QString& msg);
+    void _on_error(const QString& msg, const QString& details = QString());
 
     // ---- company search (lookup/) ----
     void _do_company_search(const QString& query);

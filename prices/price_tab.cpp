@@ -32,11 +32,12 @@
 
 namespace {
 
-const QStringList kPeriods = {
-    QStringLiteral("1d"), QStringLiteral("5d"), QStringLiteral("1mo"), QStringLiteral("3mo"),
-    QStringLiteral("6mo"), QStringLiteral("1y"), QStringLiteral("2y"), QStringLiteral("5y"),
-    QStringLiteral("10y"), QStringLiteral("ytd"), QStringLiteral("max"),
-};
+const QStringList kPeriods = [] {
+    QStringList periods;
+    for (std::string_view p : market::kPeriods)
+        periods << QString::fromLatin1(p.data(), qsizetype(p.size()));
+    return periods;
+}();
 const QStringList kIntervals = {
     QStringLiteral("1m"),  QStringLiteral("2m"),  QStringLiteral("5m"),  QStringLiteral("15m"),
     QStringLiteral("30m"), QStringLiteral("60m"), QStringLiteral("90m"), QStringLiteral("1h"),
@@ -299,7 +300,7 @@ void FinanceApp::on_fetch_prices() {
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
-                _on_error(fetched.error());
+                _on_error(fetched.error(), fetched.details());
             else
                 _update_prices_ui(std::move(fetched.value()));
         });

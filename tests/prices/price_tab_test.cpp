@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "market/errors.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
 #include "tests/prices/price_window.h"
@@ -410,6 +411,22 @@ const FailureCase kFailures[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, FailedFetch, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the client keeps beside its message (what came instead, the network library's
+// words) goes behind the box's details, never into its text.
+TEST_F(PriceWindowTest, TheClientsDetailsGoBehindTheErrorBox) {
+    const std::string sentence =
+        "Yahoo Finance sent a web page instead of data for the price history of XYZ; "
+        "it may be busy or blocking requests. Try again later.";
+    market->on_history = [&](auto&, auto&, auto&) -> market::PriceTable {
+        throw market::MarketError(market::ErrorKind::BadBody, sentence)
+            .with_details("<!DOCTYPE html> <html>");
+    };
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_EQ(boxes->size(), 1u);
+    EXPECT_EQ(boxes->front().text, QString::fromStdString(sentence));
+    EXPECT_EQ(boxes->front().details, QStringLiteral("<!DOCTYPE html> <html>"));
+}
 
 TEST_F(PriceWindowTest, FailedFetchKeepsThePreviousData) {
     serve(daily_prices(30));
