@@ -51,11 +51,11 @@ void set_labels(QCPAxisRect* ax, const QString& title, const QString& x, const Q
     ax->axis(QCPAxis::atLeft)->setLabel(y);
 }
 
-// Ticks and tick labels `muted`, the four frame lines `border` (`accent` while the
+// Ticks and tick labels `muted`, the four frame lines `border` (`focus` while the
 // chart has the keyboard), the grid `border` at alpha 0.3. The top and right axes
 // only draw the frame.
 void style_axes(QCPAxisRect* ax, bool focused = false) {
-    const QPen frame(focused ? COLORS.accent : COLORS.border, 1);
+    const QPen frame(focused ? COLORS.focus : COLORS.border, 1);
     const QPen ticks(COLORS.muted, 1);
     const QPen grid(with_alpha(COLORS.border, 0.3), 1, Qt::SolidLine);
     for (QCPAxis* a : ax->axes()) {

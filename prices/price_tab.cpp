@@ -400,6 +400,10 @@ void FinanceApp::on_clear_prices() {
     if (sel_company_lbl) sel_company_lbl->setText(QStringLiteral("—"));
     _reset_chart();
     price_tree->clear();
+    // Disabling the button that has the keyboard would pass it on to the next control,
+    // the empty chart; the next lookup starts in the Company field.
+    if (QWidget* had = focusWidget(); had == clear_btn || had == save_btn)
+        company_entry->setFocus(Qt::OtherFocusReason);
     save_btn->setEnabled(false);
     clear_btn->setEnabled(false);
     status_var.set(QStringLiteral("Cleared"));

@@ -131,7 +131,13 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
     app->clear_btn->setFocus(Qt::TabFocusReason);
     QTest::keyClick(app->clear_btn, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), app->canvas);
-    EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(), COLORS.accent);
+    // The frame shows the focus in a colour of its own, which no series is drawn in.
+    const QColor frame = app->ax->axis(QCPAxis::atTop)->basePen().color();
+    EXPECT_EQ(frame, COLORS.focus);
+    for (const QColor& series : {COLORS.accent, COLORS.accent_dim, COLORS.muted, COLORS.border})
+        EXPECT_NE(frame, series) << series.name().toStdString();
+    for (int g = 0; g < app->canvas->graphCount(); ++g)
+        EXPECT_NE(app->canvas->graph(g)->pen().color(), frame) << g;
 
     key(Qt::Key_End);
     EXPECT_EQ(app->_read_out_bar, 199u);
