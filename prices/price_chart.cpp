@@ -173,6 +173,21 @@ private:
     prices::CalendarTicks ticks_;
 };
 
+// The price axis's ticks where QCustomPlot puts them, their numbers grouped like the
+// read-out's and the table's.
+class PriceTicker final : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override {
+        return step_ = QCPAxisTicker::getTickStep(range);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return prices::axis_number(tick, step_);
+    }
+
+private:
+    double step_ = 1;
+};
+
 // Screen readers are told the canvas is a chart, not a blank pane; its description
 // carries the read-out.
 QAccessibleInterface* chart_accessible(const QString& class_name, QObject* object) {
@@ -266,6 +281,7 @@ void FinanceApp::_build_chart(QWidget* parent) {
     canvas->plotLayout()->addElement(0, 0, title);
     set_labels(ax, QStringLiteral("Price"), QStringLiteral("Date"), QStringLiteral("Close"));
     style_axes(ax);
+    ax->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<PriceTicker>::create());
     if (auto* layout = parent->layout()) layout->addWidget(canvas);
 
     event_marks = new prices::EventMarks(canvas, ax);
