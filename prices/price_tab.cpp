@@ -326,7 +326,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
             const std::string bars = interval.toStdString();
-            prices::HealthInput health{&df, &got.events, got.dropped,
+            prices::HealthInput health{&df, &got.events, &got.dropped,
                                        market::is_intraday(bars) || bars == "1d", now_seconds()};
             auto findings = prices::check_health(health);
             return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),

@@ -316,7 +316,8 @@ TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
 TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
     market::PriceTable pence = daily_prices(30);
     (*pence.close)[12] /= 100;  // one day in pounds among days in pence
-    market->dropped = 2;
+    // Two bars the service sent empty, dated like the bars.
+    market->dropped = {pence.date[29] + 2 * 86400, pence.date[29] + 3 * 86400};
     serve(pence);
     // Weekly bars: the age of made-up bars from 2024 is no matter here.
     choose(app->interval_cb, QStringLiteral("1wk"));
@@ -326,11 +327,15 @@ TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
                                                        "2 bars without values left out"));
     EXPECT_TRUE(app->health_lbl->toolTip().contains(QStringLiteral("2024-01-14, 2024-01-15"))) <<
         app->health_lbl->toolTip().toStdString();
+    // The bars left out are named by their dates too.
+    EXPECT_TRUE(
+        app->health_lbl->toolTip().contains(QStringLiteral("left out: 2024-02-02, 2024-02-03.")))
+        << app->health_lbl->toolTip().toStdString();
     EXPECT_EQ(app->health_lbl->accessibleDescription(), app->health_lbl->toolTip());
     // The data are shown as they came.
     EXPECT_EQ(app->_hover_y[12], 1.12);
 
-    market->dropped = 0;
+    market->dropped.clear();
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
     EXPECT_FALSE(app->health_lbl->isVisible());

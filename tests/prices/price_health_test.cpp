@@ -41,6 +41,10 @@ market::PriceTable daily(const std::vector<double>& closes) {
     return t;
 }
 
+std::int64_t day(std::size_t days_after_first) {
+    return kFirst + std::int64_t(days_after_first) * kDay;
+}
+
 PriceEvent split_at(std::int64_t date, double numerator, double denominator) {
     PriceEvent e;
     e.kind = PriceEvent::Kind::Split;
@@ -86,7 +90,7 @@ struct HealthCase {
     const char* name;
     std::vector<double> closes;
     std::vector<PriceEvent> events;
-    std::size_t dropped;
+    std::size_t dropped;  // bars sent without a value, on the days after the newest
     bool recent_bars;
     double days_after_last;  // how long after the newest bar "now" is
     std::vector<Want> want;
@@ -129,7 +133,9 @@ TEST_P(HealthNotes, FlagWhatLooksBrokenAndNothingElse) {
     const HealthCase& c = GetParam();
     const market::PriceTable table = daily(c.closes);
     const std::vector<double> before = *table.close;
-    const prices::HealthInput input{&table, &c.events, c.dropped, c.recent_bars,
+    std::vector<std::int64_t> dropped;
+    for (std::size_t i = 0; i < c.dropped; ++i) dropped.push_back(day(c.closes.size() + i));
+    const prices::HealthInput input{&table, &c.events, &dropped, c.recent_bars,
                                     table.date.back() + std::int64_t(c.days_after_last * kDay)};
     const auto found = prices::check_health(input);
     ASSERT_EQ(found.size(), c.want.size());
@@ -137,6 +143,8 @@ TEST_P(HealthNotes, FlagWhatLooksBrokenAndNothingElse) {
         EXPECT_EQ(found[i].kind, c.want[i].kind) << i;
         std::vector<std::int64_t> dates;
         for (std::size_t bar : c.want[i].bars) dates.push_back(table.date[bar]);
+        // Bars left out are told by their own dates.
+        if (c.want[i].kind == Kind::Dropped) dates = dropped;
         EXPECT_EQ(found[i].dates, dates) << i;
         EXPECT_EQ(found[i].count, c.want[i].count) << i;
     }
@@ -150,33 +158,46 @@ INSTANTIATE_TEST_SUITE_P(Rules, HealthNotes, ::testing::ValuesIn(kHealth),
 
 TEST(HealthNotes, EmptyTableOrNoCloseColumnIsQuiet) {
     market::PriceTable empty;
-    EXPECT_TRUE(prices::check_health({&empty, nullptr, 0, true, 0}).empty());
+    EXPECT_TRUE(prices::check_health({&empty, nullptr, nullptr, true, 0}).empty());
     market::PriceTable no_close = daily({1, 100, 1});
     no_close.close.reset();
-    EXPECT_TRUE(prices::check_health({&no_close, nullptr, 0, false, 0}).empty());
+    EXPECT_TRUE(prices::check_health({&no_close, nullptr, nullptr, false, 0}).empty());
 }
 
 TEST(HealthNotes, OneLineAndTheDetailsWithDates) {
     const market::PriceTable table = daily({400, 4.0, 3.9, 402, 0, 405, 4.1, 4.2, 410, 4, 400, 4, 400});
     // A split whose ratio does not match the jump on its day leaves the jump a unit switch.
     const std::vector<PriceEvent> events = {split(3, 4, 1)};
-    const auto found = prices::check_health({&table, &events, 1, true, table.date.back() + 12 * kDay});
+    const std::vector<std::int64_t> dropped = {day(13)};
+    const auto found =
+        prices::check_health({&table, &events, &dropped, true, table.date.back() + 12 * kDay});
     EXPECT_EQ(prices::health_line(found),
               QStringLiteral("Data notes: closes jump ×100 or ÷100 on 8 dates; prices of zero or below on 1 date; "
                              "1 bar without values left out; newest bar 12 days old"));
     const QString details = prices::health_details(found, market::ExchangeClock(), false);
-    EXPECT_EQ(details.split(QLatin1Char('\n')),
-              (QStringList{QStringLiteral("Closes jump about ×100 or ÷100 from one bar to the next, as when prices "
-                                          "switch between units such as pence and pounds: 2024-01-02, 2024-01-04, "
-                                          "2024-01-07, 2024-01-09, 2024-01-10, 2024-01-11 and 2 more."),
-                           QStringLiteral("Prices of zero or below: 2024-01-05."),
-                           QStringLiteral("1 bar came without any values and was left out."),
-                           QStringLiteral("The newest bar, 2024-01-13, is 12 days old.")}));
+    EXPECT_EQ(
+        details.split(QLatin1Char('\n')),
+        (QStringList{QStringLiteral(
+                         "Closes jump about ×100 or ÷100 from one bar to the next, as when prices "
+                         "switch between units such as pence and pounds: 2024-01-02, 2024-01-04, "
+                         "2024-01-07, 2024-01-09, 2024-01-10, 2024-01-11 and 2 more."),
+                     QStringLiteral("Prices of zero or below: 2024-01-05."),
+                     QStringLiteral("1 bar came without any values and was left out: 2024-01-14."),
+                     QStringLiteral("The newest bar, 2024-01-13, is 12 days old.")}));
     EXPECT_TRUE(prices::health_line({}).isEmpty());
+
+    // Many bars left out: their dates cut like the others'.
+    std::vector<std::int64_t> many;
+    for (std::size_t d = 20; d < 28; ++d) many.push_back(day(d));
+    const auto left_out = prices::check_health({&table, nullptr, &many, false, 0});
+    EXPECT_EQ(
+        prices::health_details({left_out.back()}, market::ExchangeClock(), false),
+        QStringLiteral("8 bars came without any values and were left out: 2024-01-21, "
+                       "2024-01-22, 2024-01-23, 2024-01-24, 2024-01-25, 2024-01-26 and 2 more."));
 
     const market::PriceTable raw = daily({400, 404, 101, 100});
     const std::vector<PriceEvent> raw_split = {split(2, 4, 1)};
-    const auto unapplied = prices::check_health({&raw, &raw_split, 0, false, 0});
+    const auto unapplied = prices::check_health({&raw, &raw_split, nullptr, false, 0});
     EXPECT_EQ(prices::health_line(unapplied), QStringLiteral("Data notes: split 4:1 looks unapplied"));
     EXPECT_EQ(prices::health_details(unapplied, market::ExchangeClock(), false),
               QStringLiteral("The split 4:1 of 2024-01-03 looks unapplied: the closes jump by its ratio across it."));
