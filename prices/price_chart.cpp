@@ -138,12 +138,13 @@ int events_width(const QLabel* label, const QString& events) {
     return static_cast<int>(std::ceil(metrics.horizontalAdvance(suffix)));
 }
 
-// Date ticks on the exchange's calendar (prices::calendar_ticks), as many as fit the
-// axis's width with room between the labels.
+// Date ticks on the exchange's calendar (prices::calendar_ticks), day ticks on the
+// days with bars, as many as fit the axis's width with room between the labels.
 class CalendarTicker final : public QCPAxisTicker {
 public:
-    CalendarTicker(QCPAxis* axis, market::ExchangeClock clock, bool with_time)
-        : axis_(axis), clock_(std::move(clock)), with_time_(with_time) {}
+    CalendarTicker(QCPAxis* axis, market::ExchangeClock clock, bool with_time,
+                   std::vector<double> days)
+        : axis_(axis), clock_(std::move(clock)), with_time_(with_time), days_(std::move(days)) {}
 
 protected:
     double getTickStep(const QCPRange& range) override {
@@ -154,7 +155,7 @@ protected:
         const QCPAxisRect* rect = axis_->axisRect();
         const int width = axis_->parentPlot()->viewport().width() - rect->margins().left() - rect->margins().right();
         ticks_ = prices::calendar_ticks(range.lower, range.upper, clock_, with_time_,
-                                        std::max(1, width / std::max(1, room)));
+                                        std::max(1, width / std::max(1, room)), days_);
         return 1;  // unused: the ticks are the calendar's
     }
     int getSubTickCount(double) override { return 0; }
@@ -170,6 +171,7 @@ private:
     QCPAxis* axis_;
     market::ExchangeClock clock_;
     bool with_time_;
+    std::vector<double> days_;  // the days with bars
     prices::CalendarTicks ticks_;
 };
 
@@ -365,7 +367,8 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
                   QVector<double>(_hover_y.begin(), _hover_y.end()), true);
 
     QCPAxis* x_axis = ax->axis(QCPAxis::atBottom);
-    x_axis->setTicker(QSharedPointer<CalendarTicker>::create(x_axis, df.clock, _hover_has_time));
+    x_axis->setTicker(QSharedPointer<CalendarTicker>::create(x_axis, df.clock, _hover_has_time,
+                                                             prices::bar_days(_hover_x, df.clock)));
 
     set_labels(ax, QStringLiteral("%1 Close Price").arg(ticker), QStringLiteral("Date/Time"),
                QStringLiteral("Close"));

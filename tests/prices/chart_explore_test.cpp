@@ -271,6 +271,58 @@ TEST_F(ChartExplore, DateLabelsKeepApartAfterTheWindowNarrows) {
     }
 }
 
+// `n` daily bars on the weekdays from 2024-01-03 (a Wednesday), New York midnights,
+// closes 100, 101, ...
+market::PriceTable weekday_prices(int n) {
+    market::PriceTable t = daily_prices(n);
+    const QTimeZone new_york("America/New_York");
+    QDate day(2024, 1, 3);
+    for (int i = 0; i < n; ++i, day = day.addDays(1)) {
+        while (day.dayOfWeek() > 5) day = day.addDays(1);
+        t.date[i] = QDateTime(day, QTime(0, 0), new_york).toSecsSinceEpoch();
+    }
+    return t;
+}
+
+// A short daily series is labelled on its bars' own days, the newest bar's in full.
+TEST_F(ChartExplore, FewDailyBarsLabelTheirOwnDaysTheNewestReadable) {
+    serve(weekday_prices(6));  // Wednesday to Wednesday, a weekend between
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(x_axis()->tickVectorLabels(),
+              (QVector<QString>{"2024-01-03", "2024-01-04", "2024-01-05", "2024-01-08",
+                                "2024-01-09", "2024-01-10"}));
+    // The newest label lies wholly on the canvas.
+    const QFontMetrics metrics(x_axis()->tickLabelFont());
+    const double newest = x_axis()->coordToPixel(app->_hover_x.back());
+    EXPECT_LE(newest + metrics.horizontalAdvance(QStringLiteral("2024-01-10")) / 2.0,
+              app->canvas->width());
+}
+
+// On a plot 1,080 px wide, every zoom from the whole series to the narrowest view shows
+// at least four date labels, spread evenly enough never to crowd.
+TEST_F(ChartExplore, EveryZoomKeepsEnoughDateLabels) {
+    serve(weekday_prices(2000));
+    fetch(QStringLiteral("XYZ"));
+    app->resize(app->width() + 1080 - app->ax->width(), app->height());
+    settle();
+    ASSERT_EQ(app->ax->width(), 1080);
+    const QFontMetrics metrics(x_axis()->tickLabelFont());
+    const int label = metrics.horizontalAdvance(QStringLiteral("0000-00-00"));
+    for (int step = 0; step < 40; ++step) {
+        app->canvas->replot(QCustomPlot::rpImmediateRefresh);
+        const QVector<double> ticks = x_axis()->tickVector();
+        SCOPED_TRACE(testing::Message() << "step " << step << ", "
+                                        << x_axis()->tickVectorLabels().value(0).toStdString());
+        EXPECT_GE(ticks.size(), 4);
+        for (int i = 1; i < ticks.size(); ++i)
+            EXPECT_GT(x_axis()->coordToPixel(ticks[i]) - x_axis()->coordToPixel(ticks[i - 1]),
+                      label);
+        wheel(over_bar(1999), 1);
+    }
+    EXPECT_LE(prices::bars_in(app->_hover_x, x_range()).size(), 10u);  // reached the narrowest
+}
+
 TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
     const market::PriceTable series = daily_prices(30);
     market::PriceEvent split;
