@@ -198,6 +198,16 @@ QAccessibleInterface* chart_accessible(const QString& class_name, QObject* objec
     return nullptr;
 }
 
+// The width of the widest event mark, a split's triangle: marks closer than this merge.
+constexpr double kMarkWidth = 10;
+// The row of the marks at the plot's bottom, which the read-out keeps clear of.
+constexpr int kMarksRow = 16;
+
+// How many seconds of the time axis a mark covers in the view.
+double mark_span(const QCPAxisRect* rect) {
+    return rect->axis(QCPAxis::atBottom)->range().size() * kMarkWidth / std::max(1, rect->width());
+}
+
 // How far one notch of the wheel (or one press of + or -) zooms.
 constexpr double kZoomStep = 0.8;
 // How long the read-out must rest on a bar under the pointer before the table
@@ -210,6 +220,8 @@ namespace prices {
 
 // The events as small marks along the bottom of the plot at their dates: a triangle
 // for a split (`accent`), a dot for a dividend, a diamond for a capital gain (`muted`).
+// Events closer than a mark's width share one mark, in the shape of the most telling
+// of them, drawn twice, one a little above the other, as a stack.
 class EventMarks final : public QCPLayerable {
 public:
     EventMarks(QCustomPlot* plot, QCPAxisRect* rect) : QCPLayerable(plot, QStringLiteral("main")), rect_(rect) {}
@@ -225,27 +237,37 @@ protected:
         const QCPAxis* x = rect_->axis(QCPAxis::atBottom);
         const QRect plot = rect_->rect();
         const double base = plot.bottom() - 3.0;
-        painter->setPen(Qt::NoPen);
-        for (const market::PriceEvent& e : events_) {
-            const double px = x->coordToPixel(double(e.date));
-            if (px < plot.left() - 6 || px > plot.right() + 6) continue;
-            switch (e.kind) {
-                case market::PriceEvent::Kind::Split: {
-                    painter->setBrush(COLORS.accent);
-                    const QPointF tip[] = {{px, base - 9}, {px - 5, base}, {px + 5, base}};
-                    painter->drawPolygon(tip, 3);
-                    break;
-                }
-                case market::PriceEvent::Kind::Dividend:
-                    painter->setBrush(COLORS.muted);
-                    painter->drawEllipse(QPointF(px, base - 3.5), 3.5, 3.5);
-                    break;
-                case market::PriceEvent::Kind::CapitalGain: {
-                    painter->setBrush(COLORS.muted);
-                    const QPointF diamond[] = {{px, base - 9}, {px - 4, base - 4.5}, {px, base}, {px + 4, base - 4.5}};
-                    painter->drawPolygon(diamond, 4);
-                    break;
-                }
+        for (const EventMark& m : event_marks(events_, mark_span(rect_))) {
+            const double px = x->coordToPixel(m.at);
+            if (px < plot.left() - kMarkWidth || px > plot.right() + kMarkWidth) continue;
+            painter->setPen(Qt::NoPen);
+            if (m.last - m.first > 1) {
+                shape(painter, m.kind, px, base - 4);
+                painter->setPen(QPen(COLORS.panel, 1));  // parts the two shapes of the stack
+            }
+            shape(painter, m.kind, px, base);
+        }
+    }
+
+private:
+    static void shape(QCPPainter* painter, market::PriceEvent::Kind kind, double px, double base) {
+        switch (kind) {
+            case market::PriceEvent::Kind::Split: {
+                painter->setBrush(COLORS.accent);
+                const QPointF tip[] = {{px, base - 9}, {px - 5, base}, {px + 5, base}};
+                painter->drawPolygon(tip, 3);
+                break;
+            }
+            case market::PriceEvent::Kind::Dividend:
+                painter->setBrush(COLORS.muted);
+                painter->drawEllipse(QPointF(px, base - 3.5), 3.5, 3.5);
+                break;
+            case market::PriceEvent::Kind::CapitalGain: {
+                painter->setBrush(COLORS.muted);
+                const QPointF diamond[] = {
+                    {px, base - 9}, {px - 4, base - 4.5}, {px, base}, {px + 4, base - 4.5}};
+                painter->drawPolygon(diamond, 4);
+                break;
             }
         }
     }
@@ -479,13 +501,7 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
     cross_hline->setVisible(std::isfinite(y_val));
 
     if (moved) {
-        const QString when = _format_dt(x_val);
-        const QString events = prices::events_of_bar(_bar_events, bar);
-        hover_float->setText(prices::read_out_text(when, y_val, events));
-        const QSize size(_read_out_size.width() + events_width(hover_float, events), _read_out_size.height());
-        if (hover_float->size() != size) hover_float->resize(size);
-        // What a screen reader says as the read-out moves.
-        canvas->setAccessibleDescription(prices::spoken_read_out(when, y_val, events));
+        _write_read_out(bar);
         // Moved by the table, the table already shows it; under the pointer it must
         // rest a moment first, so that sweeping across the chart does not scroll it.
         if (!_table_following) _table_follow->start(pointer ? kTableFollowMs : 0);
@@ -494,16 +510,36 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
         _place_read_out_at_bar();
         return;
     }
-    // The label stays over the plot. An area not yet laid out (or too small) puts the
-    // label in the corner, 16 px in.
-    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
-    hover_float->move(prices::hover_label_pos(prices::hover_label_bounds(plot_frame->size(), plot),
-                                              hover_float->size(), *pointer));
+    hover_float->move(prices::hover_label_pos(_read_out_bounds(), hover_float->size(), *pointer));
     if (!hover_float->isVisible()) {
         hover_float->show();
         hover_float->raise();
     }
     _request_hover_redraw();
+}
+
+void FinanceApp::_write_read_out(std::size_t bar) {
+    const QString when = _format_dt(_hover_x[bar]);
+    // The events as the marks in view show them: merged marks are counted.
+    const QString events =
+        prices::events_of_bar(_bar_events, bar).isEmpty()
+            ? QString()
+            : prices::marked_events_of_bar(_bar_events, bar, price_events,
+                                           prices::event_marks(price_events, mark_span(ax)));
+    hover_float->setText(prices::read_out_text(when, _hover_y[bar], events));
+    const QSize size(_read_out_size.width() + events_width(hover_float, events),
+                     _read_out_size.height());
+    if (hover_float->size() != size) hover_float->resize(size);
+    // What a screen reader says as the read-out moves.
+    canvas->setAccessibleDescription(prices::spoken_read_out(when, _hover_y[bar], events));
+}
+
+// The label stays over the plot, clear of the event marks' row. An area not yet laid
+// out (or too small) puts the label in the corner, 16 px in.
+QRect FinanceApp::_read_out_bounds() const {
+    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
+    return prices::hover_label_bounds(
+        plot_frame->size(), plot.adjusted(0, 0, 0, price_events.empty() ? 0 : -kMarksRow));
 }
 
 // A read-out moved by keys or the table stands beside its bar's point; off the view
@@ -520,10 +556,9 @@ void FinanceApp::_place_read_out_at_bar() {
     const double y = std::isfinite(_hover_y[bar]) ? ax->axis(QCPAxis::atLeft)->coordToPixel(_hover_y[bar])
                                                   : ax->rect().center().y();
     const QPointF at(ax->axis(QCPAxis::atBottom)->coordToPixel(_hover_x[bar]), y);
-    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
-    hover_float->move(prices::hover_label_pos(prices::hover_label_bounds(plot_frame->size(), plot),
-                                              hover_float->size(),
-                                              at + QPointF(canvas->mapTo(plot_frame, QPoint(0, 0)))));
+    hover_float->move(
+        prices::hover_label_pos(_read_out_bounds(), hover_float->size(),
+                                at + QPointF(canvas->mapTo(plot_frame, QPoint(0, 0)))));
     cross_vline->setVisible(true);
     cross_hline->setVisible(std::isfinite(_hover_y[bar]));
     if (!hover_float->isVisible()) {
@@ -568,7 +603,12 @@ void FinanceApp::_set_chart_view(prices::AxisSpan view) {
     // close in view it stays where it was.
     if (const auto y = prices::price_span_of(_hover_y, prices::bars_in(_hover_x, view)))
         ax->axis(QCPAxis::atLeft)->setRange(y->lower, y->upper);
-    if (_read_out_bar && !_read_out_at_pointer && !_read_out_hidden) _place_read_out_at_bar();
+    if (_read_out_bar && !_read_out_hidden) {
+        // Marks merge and part as the view changes; the read-out names them as shown.
+        if (!prices::events_of_bar(_bar_events, *_read_out_bar).isEmpty())
+            _write_read_out(*_read_out_bar);
+        if (!_read_out_at_pointer) _place_read_out_at_bar();
+    }
     // Several steps in one turn of the event loop (a fast wheel) draw once.
     canvas->replot(QCustomPlot::rpQueuedReplot);
 }

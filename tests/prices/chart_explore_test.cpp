@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "prices/chart_view.h"
 #include "prices/price_format.h"
@@ -363,6 +364,56 @@ TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
 
     app->clear_btn->click();
     EXPECT_TRUE(app->price_events.empty());
+}
+
+// A fund's long history: its events crowd at the whole view and merge into marks the
+// read-out counts; zoomed in they part again. The read-out keeps clear of their row.
+TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
+    show_active();
+    market::PriceTable fund = daily_prices(6000);
+    (*fund.close).back() = 50;  // the newest close the lowest: its read-out sits low
+    market->events.clear();
+    for (std::size_t bar = 100; bar + 2 < 6000; bar += 400) {
+        // Two dividends and a capital gain within three days.
+        for (const auto& [kind, at, amount] :
+             {std::tuple{market::PriceEvent::Kind::Dividend, bar, 0.1},
+              std::tuple{market::PriceEvent::Kind::Dividend, bar + 1, 0.2},
+              std::tuple{market::PriceEvent::Kind::CapitalGain, bar + 2, 1.5}}) {
+            market::PriceEvent e;
+            e.kind = kind;
+            e.date = fund.date[at];
+            e.amount = amount;
+            market->events.push_back(e);
+        }
+    }
+    serve(fund);
+    fetch(QStringLiteral("FUND"));
+    app->canvas->setFocus();
+
+    // Three days are half a pixel at the whole view: one mark, counted.
+    app->_show_read_out(4101, std::nullopt);
+    EXPECT_TRUE(
+        app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")))
+        << app->hover_float->text().toStdString();
+    EXPECT_TRUE(spoken().endsWith(QStringLiteral(", 2 dividends, 1 capital gain")));
+    EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
+    // Zoomed in until the days stand apart, each names its own.
+    for (int i = 0; i < 30; ++i) key(Qt::Key_Plus);
+    EXPECT_EQ(app->_read_out_bar, 4101u);
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividend 0.2")))
+        << app->hover_float->text().toStdString();
+    key(Qt::Key_Home);
+
+    // At the newest bar, low on the plot, the label stays above the marks' row, which
+    // ends 16 px above the plot's bottom; so does the pointer's near the bottom.
+    const QRect plot(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),
+                     app->ax->rect().size());
+    key(Qt::Key_End);
+    ASSERT_TRUE(app->hover_float->isVisible());
+    EXPECT_LE(app->hover_float->geometry().bottom(), plot.bottom() - 16);
+    move_to(QPointF(over_bar(3000).x(), app->ax->rect().bottom() - 2));
+    ASSERT_TRUE(app->hover_float->isVisible());
+    EXPECT_LE(app->hover_float->geometry().bottom(), plot.bottom() - 16);
 }
 
 TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <tuple>
 
 #include "prices/price_events.h"
 #include "prices/price_format.h"
@@ -234,6 +235,83 @@ TEST(PriceEvents, EachOnTheBarWhosePeriodHoldsIt) {
     EXPECT_EQ(prices::events_of_bar(by_bar, 2), QStringLiteral("capital gain 2"));
     EXPECT_TRUE(prices::events_of_bar(by_bar, 7).isEmpty());
     EXPECT_TRUE(prices::events_by_bar({}, events).empty());
+}
+
+// Marks along the chart's bottom: events closer than a mark's width share one.
+struct MarkCase {
+    const char* name;
+    std::vector<std::pair<PriceEvent::Kind, std::int64_t>> events;  // kind, seconds
+    double apart;
+    std::vector<std::tuple<std::size_t, std::size_t, PriceEvent::Kind>> want;  // first, last, shape
+};
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr auto kDiv = PriceEvent::Kind::Dividend;
+constexpr auto kGain = PriceEvent::Kind::CapitalGain;
+constexpr auto kSplit = PriceEvent::Kind::Split;
+
+const MarkCase kMarks[] = {
+    {"none", {}, 10, {}},
+    {"far_apart_stand_alone", {{kDiv, 0}, {kDiv, 100}}, 10, {{0, 1, kDiv}, {1, 2, kDiv}}},
+    {"a_mark_apart_stand_alone", {{kDiv, 0}, {kDiv, 10}}, 10, {{0, 1, kDiv}, {1, 2, kDiv}}},
+    {"closer_merge_under_the_gain", {{kDiv, 0}, {kGain, 5}, {kDiv, 9}}, 10, {{0, 3, kGain}}},
+    {"a_split_shapes_its_mark", {{kDiv, 0}, {kSplit, 3}, {kGain, 4}}, 10, {{0, 3, kSplit}}},
+    // A dense run is cut a mark's width at a time, not chained into one.
+    {"dense_run_does_not_chain",
+     {{kDiv, 0}, {kDiv, 6}, {kDiv, 12}, {kDiv, 18}, {kDiv, 24}},
+     10,
+     {{0, 2, kDiv}, {2, 4, kDiv}, {4, 5, kDiv}}},
+};
+
+class EventMarks : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(EventMarks, MergeWhatWouldOverlap) {
+    const MarkCase& c = GetParam();
+    std::vector<PriceEvent> events;
+    for (const auto& [kind, at] : c.events) events.push_back(paid(kind, at, 1));
+    const auto marks = prices::event_marks(events, c.apart);
+    ASSERT_EQ(marks.size(), c.want.size());
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(std::tuple(marks[i].first, marks[i].last, marks[i].kind), c.want[i]) << i;
+        EXPECT_EQ(marks[i].at, double(events[marks[i].first].date)) << i;
+        if (i > 0) {
+            EXPECT_GE(marks[i].at - marks[i - 1].at, c.apart);
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, EventMarks, ::testing::ValuesIn(kMarks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PriceEvents, ReadOutNamesItsOwnMarkAndCountsAShared) {
+    const std::vector<double> days = {double(day(0)), double(day(1)), double(day(2)),
+                                      double(day(30))};
+    const std::vector<PriceEvent> events = {
+        paid(kDiv, day(0), 0.5), paid(kGain, day(0), 1.2),  // bar 0
+        paid(kDiv, day(1), 0.25),                           // bar 1
+        split(30, 2, 1),                                    // bar 3
+    };
+    const auto by_bar = prices::events_by_bar(days, events);
+    const auto read = [&](double apart, std::size_t bar) {
+        return prices::marked_events_of_bar(by_bar, bar, events,
+                                            prices::event_marks(events, apart));
+    };
+    // Marks an hour wide: each bar's own.
+    EXPECT_EQ(read(3600, 0), QStringLiteral("dividend 0.5, capital gain 1.2"));
+    EXPECT_EQ(read(3600, 1), QStringLiteral("dividend 0.25"));
+    EXPECT_EQ(read(3600, 3), QStringLiteral("split 2:1"));
+    // Marks two days wide: bars 0 and 1 share one, which both count.
+    EXPECT_EQ(read(2 * kDay, 0), QStringLiteral("2 dividends, 1 capital gain"));
+    EXPECT_EQ(read(2 * kDay, 1), QStringLiteral("2 dividends, 1 capital gain"));
+    EXPECT_EQ(read(2 * kDay, 3), QStringLiteral("split 2:1"));
+    EXPECT_EQ(read(100 * kDay, 3), QStringLiteral("1 split, 2 dividends, 1 capital gain"));
+    EXPECT_TRUE(read(3600, 2).isEmpty());
+
+    // A monthly bar whose two dividends stand apart names each.
+    const std::vector<double> month = {double(day(0)), double(day(31))};
+    const std::vector<PriceEvent> two = {paid(kDiv, day(1), 0.1), paid(kDiv, day(20), 0.2)};
+    EXPECT_EQ(prices::marked_events_of_bar(prices::events_by_bar(month, two), 0, two,
+                                           prices::event_marks(two, kDay)),
+              QStringLiteral("dividend 0.1, dividend 0.2"));
 }
 
 TEST(PriceEvents, ReadOutShowsAndSaysThem) {
