@@ -473,8 +473,16 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
     const double x = ax->axis(QCPAxis::atBottom)->pixelToCoord(pixel.x());
     // The nearest bar among those in view: at any zoom the read-out marks a bar the
     // user can see.
-    const auto bar = std::isfinite(x) ? prices::nearest_bar_in(_hover_x, x, prices::bars_in(_hover_x, _chart_view()))
-                                      : std::nullopt;
+    const prices::BarRange in_view = prices::bars_in(_hover_x, _chart_view());
+    auto bar = std::isfinite(x) ? prices::nearest_bar_in(_hover_x, x, in_view) : std::nullopt;
+    // On the marks' row the pointer reads the mark under it, whose events' bars it
+    // would rarely hit where many bars share a pixel.
+    if (bar && !_bar_events.empty() && pixel.y() >= ax->rect().bottom() - kMarksRow) {
+        const double apart = mark_span(ax);
+        const auto marked =
+            prices::bar_of_mark_at(_bar_events, prices::event_marks(price_events, apart), x, apart);
+        if (marked && in_view.contains(*marked)) bar = marked;
+    }
     if (!bar) {
         _hide_hover();
         return;

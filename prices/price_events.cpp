@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace prices {
 
@@ -103,6 +104,21 @@ std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events
         }
     }
     return marks;
+}
+
+std::optional<std::size_t> bar_of_mark_at(const std::vector<BarEvents>& by_bar,
+                                          const std::vector<EventMark>& marks, double x,
+                                          double apart) {
+    const EventMark* nearest = nullptr;
+    auto m = std::lower_bound(marks.begin(), marks.end(), x - apart / 2,
+                              [](const EventMark& mark, double at) { return mark.at < at; });
+    for (; m != marks.end() && m->at <= x + apart / 2; ++m)
+        if (!nearest || std::abs(m->at - x) < std::abs(nearest->at - x)) nearest = &*m;
+    if (!nearest) return std::nullopt;
+    const auto own = std::upper_bound(by_bar.begin(), by_bar.end(), nearest->first,
+                                      [](std::size_t i, const BarEvents& e) { return i < e.last; });
+    if (own == by_bar.end() || own->first >= nearest->last) return std::nullopt;
+    return own->bar;
 }
 
 QString marked_events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar,

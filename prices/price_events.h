@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "market/types.h"
@@ -40,6 +41,13 @@ struct EventMark {
 // axis: each takes the events less than `apart` after its first, so that no two marks
 // overlap however dense the events are.
 std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events, double apart);
+
+// The bar of the mark the pointer is on at `x` (UTC seconds) where marks cover `apart`
+// seconds: that of the mark's first event with a bar, for the mark nearest to `x` within
+// half its width; none off the marks.
+std::optional<std::size_t> bar_of_mark_at(const std::vector<BarEvents>& by_bar,
+                                          const std::vector<EventMark>& marks, double x,
+                                          double apart);
 
 // What the read-out of bar `bar` says of its events with `marks` on the chart: a mark
 // of this bar's events alone names them (events_of_bar); a mark shared with other

@@ -397,6 +397,15 @@ TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
         << app->hover_float->text().toStdString();
     EXPECT_TRUE(spoken().endsWith(QStringLiteral(", 2 dividends, 1 capital gain")));
     EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
+    // The pointer on the marks' row reads the mark under it, though a pixel there holds
+    // several bars.
+    move_to(QPointF(over_bar(2100).x() + 2, app->ax->rect().bottom() - 5));
+    EXPECT_EQ(app->_read_out_bar, 2100u);
+    EXPECT_TRUE(
+        app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")));
+    move_to(QPointF(over_bar(2300).x(), app->ax->rect().bottom() - 5));  // between marks
+    EXPECT_EQ(app->hover_float->text().count(QLatin1Char('|')), 1);
+    app->_show_read_out(4101, std::nullopt);
     // Zoomed in until the days stand apart, each names its own.
     for (int i = 0; i < 30; ++i) key(Qt::Key_Plus);
     EXPECT_EQ(app->_read_out_bar, 4101u);

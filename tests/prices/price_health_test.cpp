@@ -314,6 +314,23 @@ TEST(PriceEvents, ReadOutNamesItsOwnMarkAndCountsAShared) {
               QStringLiteral("dividend 0.1, dividend 0.2"));
 }
 
+TEST(PriceEvents, PointerOnAMarkTakesTheBarOfItsFirstEvent) {
+    const std::vector<double> days = {double(day(0)), double(day(1)), double(day(30))};
+    const std::vector<PriceEvent> events = {
+        paid(kDiv, day(0) - kDay, 0.1),                     // before the first bar: none
+        paid(kDiv, day(1), 0.5), paid(kGain, day(1), 1.2),  // bar 1
+        split(30, 2, 1),                                    // bar 2
+    };
+    const auto by_bar = prices::events_by_bar(days, events);
+    const auto marks = prices::event_marks(events, 4 * kDay);  // [0, 3) from day -1, [3, 4)
+    const auto at = [&](double x) { return prices::bar_of_mark_at(by_bar, marks, x, 4 * kDay); };
+    EXPECT_EQ(at(day(0)), 1u);  // the first mark's first event has no bar; its next one does
+    EXPECT_EQ(at(day(0) - 3.5 * kDay), std::nullopt);  // beyond half a mark's width
+    EXPECT_EQ(at(day(29)), 2u);
+    EXPECT_EQ(at(day(15)), std::nullopt);
+    EXPECT_EQ(prices::bar_of_mark_at(by_bar, {}, day(1), kDay), std::nullopt);
+}
+
 TEST(PriceEvents, ReadOutShowsAndSaysThem) {
     const QString when = QStringLiteral("2020-08-31");
     EXPECT_EQ(prices::read_out_text(when, 129.04, QStringLiteral("split 4:1")),
