@@ -389,6 +389,12 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
                   QVector<double>(_hover_y.begin(), _hover_y.end()), true);
 
     QCPAxis* x_axis = ax->axis(QCPAxis::atBottom);
+    // The newest bar's date is labelled centred on it, a little inside the plot's right
+    // edge; QCustomPlot leaves out a label that would stick out of the canvas, so half
+    // a label's width stays free right of the plot.
+    const QFontMetrics metrics(x_axis->tickLabelFont());
+    ax->setMinimumMargins(
+        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1, 0));
     x_axis->setTicker(QSharedPointer<CalendarTicker>::create(x_axis, df.clock, _hover_has_time,
                                                              prices::bar_days(_hover_x, df.clock)));
 

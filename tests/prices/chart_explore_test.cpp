@@ -287,17 +287,19 @@ market::PriceTable weekday_prices(int n) {
 
 // A short daily series is labelled on its bars' own days, the newest bar's in full.
 TEST_F(ChartExplore, FewDailyBarsLabelTheirOwnDaysTheNewestReadable) {
+    // Labels as wide as a large font makes them.
+    x_axis()->setTickLabelFont(QFont(x_axis()->tickLabelFont().family(), 12));
     serve(weekday_prices(6));  // Wednesday to Wednesday, a weekend between
     fetch(QStringLiteral("XYZ"));
     app->canvas->replot(QCustomPlot::rpImmediateRefresh);
     EXPECT_EQ(x_axis()->tickVectorLabels(),
               (QVector<QString>{"2024-01-03", "2024-01-04", "2024-01-05", "2024-01-08",
                                 "2024-01-09", "2024-01-10"}));
-    // The newest label lies wholly on the canvas.
+    // The newest label lies wholly on the canvas, where QCustomPlot draws it.
     const QFontMetrics metrics(x_axis()->tickLabelFont());
     const double newest = x_axis()->coordToPixel(app->_hover_x.back());
     EXPECT_LE(newest + metrics.horizontalAdvance(QStringLiteral("2024-01-10")) / 2.0,
-              app->canvas->width());
+              app->canvas->viewport().right());
 }
 
 // On a plot 1,080 px wide, every zoom from the whole series to the narrowest view shows
