@@ -9,8 +9,9 @@
 
 #include <QMainWindow>
 #include <QPixmap>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -239,6 +240,8 @@ public:
     void _set_chart_view(prices::AxisSpan view);
     void _zoom_chart(double factor, double anchor);
     void _show_read_out(std::size_t bar, std::optional<QPointF> pointer);
+    void _write_read_out(std::size_t bar);  // its text, size and spoken words
+    QRect _read_out_bounds() const;         // where its label may lie in the chart area
     void _place_read_out_at_bar();
     bool _on_chart_key(QKeyEvent* event);  // true: the key was the chart's
     void _on_chart_press(QMouseEvent* event);

@@ -425,11 +425,12 @@ Bars read_columns(const BarArrays& arrays, const element& result, bool found, st
     return bars;
 }
 
-// Drops holes (stamps without a single value) and impossible stamps, moves the
-// dividend adjustment into every price, and stamps bars of a day and longer at the
-// exchange-local midnight of their date. Compacts every column in place.
+// Drops holes (stamps without a single value, whose dates it adds to `dropped`) and
+// impossible stamps, moves the dividend adjustment into every price, and stamps bars
+// of a day and longer at the exchange-local midnight of their date. Compacts every
+// column in place.
 void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock& clock,
-                      std::size_t& dropped) {
+                      std::vector<std::int64_t>& dropped) {
     const bool intraday = is_intraday(interval);
     const bool shift_late = shifts_late_stamps(interval);
     const bool adjusted = bars.present(kAdjClose);
@@ -441,7 +442,8 @@ void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock
         bool any = false;
         for (std::size_t c = 0; c < kColumns; ++c) any = any || !std::isnan(bars.at(Column(c), i));
         if (!any) {
-            ++dropped;  // a hole in the time line, not a bar
+            // A hole in the time line, not a bar; its date, told as a bar's, goes in the notes.
+            dropped.push_back(intraday ? bars.t[i] : offsets.day_of(bars.t[i], shift_late).second);
             continue;
         }
         for (std::size_t c = 0; c < kColumns; ++c)

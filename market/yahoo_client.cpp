@@ -624,7 +624,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const st
         fill_from_chart_meta(out.info, answer.meta);
     out.history = std::move(answer.table);
     out.events = std::move(answer.events);
-    out.dropped = answer.dropped;
+    out.dropped = std::move(answer.dropped);
     return out;
 }
 

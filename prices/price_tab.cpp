@@ -327,7 +327,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
             const std::string bars = interval.toStdString();
-            prices::HealthInput health{&df, &got.events, got.dropped,
+            prices::HealthInput health{&df, &got.events, &got.dropped,
                                        market::is_intraday(bars) || bars == "1d", now_seconds()};
             auto findings = prices::check_health(health);
             return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),
@@ -401,6 +401,10 @@ void FinanceApp::on_clear_prices() {
     if (sel_company_lbl) sel_company_lbl->setText(QStringLiteral("—"));
     _reset_chart();
     price_tree->clear();
+    // Disabling the button that has the keyboard would pass it on to the next control,
+    // the empty chart; the next lookup starts in the Company field.
+    if (QWidget* had = focusWidget(); had == clear_btn || had == save_btn)
+        company_entry->setFocus(Qt::OtherFocusReason);
     save_btn->setEnabled(false);
     clear_btn->setEnabled(false);
     status_var.set(QStringLiteral("Cleared"));

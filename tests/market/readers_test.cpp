@@ -216,6 +216,18 @@ TEST(ChartReader, IntradayKeepsTimesAndHasNoAdjustment) {
     EXPECT_DOUBLE_EQ((*t.volume)[1], 0.0);
 }
 
+// A hole is no bar, but the notes name its date: the date a bar of its stamp would have.
+TEST(ChartReader, HolesAreDatedLikeTheBars) {
+    const std::string ny = "America/New_York";
+    const auto hole = local_time(ny, 2024, 3, 5, 9, 30);
+    const auto body =
+        chart_body(ny, {local_time(ny, 2024, 3, 4, 9, 30), hole, local_time(ny, 2024, 3, 6, 9, 30)},
+                   R"({"close":[1,null,3],"volume":[5,null,7]})", "");
+    EXPECT_EQ(read_chart(body, "1d").dropped,
+              std::vector<std::int64_t>{local_time(ny, 2024, 3, 5)});
+    EXPECT_EQ(read_chart(body, "1m").dropped, std::vector<std::int64_t>{hole});
+}
+
 TEST(ChartReader, LiveBarOnTheSameDayIsMergedIntoOne) {
     const std::string ny = "America/New_York";
     const auto body = chart_body(
@@ -280,7 +292,7 @@ TEST_P(ChartShapes, ReadAsAnyJsonReaderWould) {
         else
             EXPECT_DOUBLE_EQ(closes[i], GetParam().closes[i]) << i;
     }
-    EXPECT_EQ(answer.dropped, GetParam().dropped);
+    EXPECT_EQ(answer.dropped.size(), GetParam().dropped);
 }
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();

@@ -525,6 +525,31 @@ TEST_F(PriceWindowTest, ClearEmptiesEverythingButTheFields) {
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 50 price rows."));
 }
 
+// Clear disables itself; the keyboard goes where the next lookup starts, not on to
+// the empty chart, whether Clear was pressed from the keyboard or clicked.
+TEST_F(PriceWindowTest, KeyboardGoesToTheCompanyFieldAfterClear) {
+    show_active();
+    for (const bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "key" : "click");
+        serve(daily_prices(5));
+        fetch(QStringLiteral("XYZ"));
+        app->clear_btn->setFocus(Qt::TabFocusReason);
+        if (by_key)
+            QTest::keyClick(app->clear_btn, Qt::Key_Space);
+        else
+            QTest::mouseClick(app->clear_btn, Qt::LeftButton);
+        ASSERT_FALSE(app->clear_btn->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), app->company_entry);
+        EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(), COLORS.border);
+    }
+    // Cleared while the keyboard is elsewhere, it stays there.
+    serve(daily_prices(5));
+    fetch(QStringLiteral("XYZ"));
+    app->price_tree->setFocus();
+    app->on_clear_prices();
+    EXPECT_EQ(QApplication::focusWidget(), app->price_tree);
+}
+
 TEST_F(PriceWindowTest, ClearAfterAFailedFirstFetchIsHarmless) {
     market->on_history = [](auto&, auto&, auto&) -> market::PriceTable {
         throw std::runtime_error("down");

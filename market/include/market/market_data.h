@@ -20,7 +20,7 @@ struct HistoryAndInfo {
     PriceTable history;
     std::map<std::string, std::string> info;
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
-    std::size_t dropped = 0;         // bars sent without a single value, left out
+    std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
 };
 
 // The periods of price history the service serves (its chart's ranges), shortest first.
@@ -60,7 +60,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
                                             const std::string& interval) {
-        HistoryAndInfo out{history(symbol, period, interval), {}, {}, 0};
+        HistoryAndInfo out{history(symbol, period, interval), {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }

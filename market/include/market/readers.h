@@ -23,7 +23,8 @@ struct ChartAnswer {
     std::string granularity;  // meta.dataGranularity, as the service delivered it
     std::map<std::string, std::string> meta;  // longName, shortName, currency, ... where text
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
-    std::size_t dropped = 0;  // stamps without a single value: holes, not bars
+    std::vector<std::int64_t>
+        dropped;  // stamps without a single value (holes, not bars), dated like bars
 };
 
 // `interval` is the interval that was asked for; it decides whether bars are days
