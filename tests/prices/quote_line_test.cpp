@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTimer>
+#include <cmath>
 #include <stdexcept>
 
 #include "prices/quote_line.h"
@@ -132,6 +133,23 @@ TEST(QuoteMarkup, TheChangeInItsColourAndNothingReadAsMarkup) {
                   .arg(COLORS.accent.name()));
     EXPECT_EQ(prices::change_colour(-1), COLORS.down);
     EXPECT_EQ(prices::change_colour(0), COLORS.muted);
+}
+
+// The change is text on the window's background: each colour keeps a contrast of
+// 4.5:1 at least (WCAG's relative luminance).
+TEST(QuoteMarkup, TheChangesColoursAreReadable) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    for (int direction : {1, -1, 0}) {
+        const double contrast =
+            (luminance(prices::change_colour(direction)) + 0.05) / (luminance(COLORS.bg) + 0.05);
+        EXPECT_GE(contrast, 4.5) << direction;
+    }
 }
 
 }  // namespace
