@@ -17,6 +17,8 @@ struct Palette {
     QColor border{0x4C, 0x61, 0x7D};
     QColor accent{0x16, 0xa3, 0x4a};
     QColor accent_dim{0x0b, 0x7d, 0x36};
+    // A fall, as text on `bg` (6.7:1); a rise takes `accent` (5.7:1).
+    QColor down{0xf8, 0x71, 0x71};
     QColor table_row{0x11, 0x16, 0x1c};
     QColor table_alt{0x0e, 0x14, 0x1a};
     // The chart's frame while it has the keyboard. Near white: no series is drawn in

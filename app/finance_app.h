@@ -14,6 +14,9 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "app/text_var.h"
 #include "financials/financial_record.h"
 #include "market/market_data.h"
+#include "market/quote.h"
 #include "market/types.h"
 #include "prices/chart_view.h"
 #include "prices/price_events.h"
@@ -70,6 +74,7 @@ struct PriceFetch {
     market::PriceTable df;
     std::vector<market::PriceEvent> events;        // splits, dividends, capital gains
     std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
+    market::Quote quote;                          // the quote at a glance
 };
 
 // A loaded statement whole, with what it is: the trend panel reads every period of it.
@@ -111,6 +116,7 @@ public:
     // ---- application state ----
     market::PriceTable df_price;
     std::vector<market::PriceEvent> price_events;  // beside df_price, never among its columns
+    market::Quote price_quote;                     // beside df_price: the quote at a glance
     TickerInfo ticker_info;
     std::vector<market::SearchResult> search_results;
     std::vector<FinancialRecord> financials_df;
@@ -135,8 +141,16 @@ public:
     QPushButton* save_btn = nullptr;
     QPushButton* clear_btn = nullptr;
     QLabel* name_lbl = nullptr;
+    QLabel* quote_lbl = nullptr;   // the quote at a glance under the name; hidden without one
     QLabel* health_lbl = nullptr;  // data notes under the name; hidden for a clean series
     QLabel* price_lbl = nullptr;
+    QTimer* _quote_timer = nullptr;  // to the next instant the quote line reads otherwise
+    // The clock the quote line is read on, in seconds since the Unix epoch; tests set it.
+    std::function<std::int64_t()> quote_now = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
     QTreeWidget* price_tree = nullptr;
 
     // ---- chart (prices/) ----
@@ -225,6 +239,7 @@ public:
                                                    const QString& period, const QString& interval,
                                                    const QString& company);
     void _update_prices_ui(PriceFetch fetch);
+    void _show_quote();  // writes the quote line for now and sets its timer
 
     // ---- chart (prices/) ----
     void _build_chart(QWidget* parent);

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "market/json_util.h"
+#include "market/quote_fields.h"
 #include "market/readers.h"
 
 namespace market {
@@ -285,7 +286,8 @@ void check_shape(const element& result) {
     }
 }
 
-// The text fields of meta, the granularity the service really used, and the clock.
+// The text fields of meta, the granularity the service really used, the clock, and
+// the quote.
 void read_meta(const element& result, ChartAnswer& answer) {
     object meta;
     if (result["meta"].get_object().get(meta) == SUCCESS) {
@@ -294,12 +296,20 @@ void read_meta(const element& result, ChartAnswer& answer) {
             if (field.value.get_string().get(value) == SUCCESS)
                 answer.meta.emplace(std::string(field.key), std::string(value));
         }
+        read_quote_fields(meta, answer.quote);
+        // previousClose comes with intraday bars; chartPreviousClose is the close
+        // before the first bar, the day before only when the chart is of one day.
+        answer.quote.previous_close = quote_number(meta["previousClose"]);
+        const auto range = answer.meta.find("range");
+        if (!answer.quote.previous_close && range != answer.meta.end() && range->second == "1d")
+            answer.quote.previous_close = quote_number(meta["chartPreviousClose"]);
     }
     if (auto it = answer.meta.find("dataGranularity"); it != answer.meta.end())
         answer.granularity = it->second;
     // An unknown zone name reads the stamps as UTC, and the table's clock says so.
     if (auto it = answer.meta.find("exchangeTimezoneName"); it != answer.meta.end())
         answer.table.clock = ExchangeClock(it->second);
+    answer.quote.clock = answer.table.clock;
 }
 
 // ------------------------------------------------------------- the bars

@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "market/json_util.h"
+#include "market/quote_fields.h"
 #include "market/readers.h"
 
 namespace market {
 
 std::map<std::string, std::string> read_quote_summary_price(std::string_view body,
-                                                            std::string_view what) {
+                                                            std::string_view what, Quote* quote) {
     using simdjson::SUCCESS;
     constexpr std::string_view kEndpoint = "/v10/finance/quoteSummary";
     const json::Document parsed = json::parse(body, what);
@@ -29,6 +32,12 @@ std::map<std::string, std::string> read_quote_summary_price(std::string_view bod
     }
     // Every listing's price module names it and its currency at least.
     if (info.empty()) json::throw_unknown_shape(what, kEndpoint);
+    if (quote) {
+        read_quote_fields(price, *quote);
+        // Unlike the quote endpoint's, the module's percent is a fraction: -0.0011 for -0.11 %.
+        const auto fraction = quote_number(price["regularMarketChangePercent"]);
+        if (fraction && std::isfinite(*fraction * 100)) quote->change_percent = *fraction * 100;
+    }
     // Some listings carry only the short name.
     if (!info.count("longName") && info.count("shortName")) info["longName"] = info["shortName"];
     return info;

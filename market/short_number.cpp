@@ -4,37 +4,50 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
+
+#include "market/number_text.h"
 
 namespace market {
 
-std::string short_number(double value) {
+namespace {
+
+struct Unit {
+    int exponent;
+    const char* suffix;
+    const char* word;
+};
+constexpr Unit kUnits[] = {{12, "T", " trillion"},
+                           {9, "B", " billion"},
+                           {6, "M", " million"},
+                           {3, "K", " thousand"},
+                           {0, "", ""}};
+
+// The number's digits, sign included, and the unit they count in (none past the units).
+std::pair<std::string, const Unit*> shortened(double value) {
     if (!std::isfinite(value)) return {};
     // printf rounds to three significant digits in decimal, exactly, and carries
     // 999,999 over to 1.00e+06: the unit is chosen after the rounding, never before.
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2e", std::fabs(value));
     const std::string digits{buf[0], buf[2], buf[3]};
-    if (digits == "000") return "0";
+    if (digits == "000") return {"0", nullptr};
     const int exponent = std::atoi(buf + 5);
     // Past a thousand trillions no unit helps: the digits and their power of ten.
     if (exponent >= 18) {
         std::snprintf(buf, sizeof buf, "%.2g", value);
-        return buf;
+        return {buf, nullptr};
     }
 
-    constexpr struct {
-        int exponent;
-        const char* suffix;
-    } kUnits[] = {{12, "T"}, {9, "B"}, {6, "M"}, {3, "K"}, {0, ""}};
-    int unit = 0;
-    const char* suffix = "";
-    for (const auto& u : kUnits) {
+    const Unit* in = &kUnits[std::size(kUnits) - 1];
+    for (const Unit& u : kUnits) {
         if (exponent >= u.exponent) {
-            unit = u.exponent;
-            suffix = u.suffix;
+            in = &u;
             break;
         }
     }
+    const int unit = in->exponent;
     // Digits before the decimal point once scaled to the unit.
     const int whole = exponent - unit + 1;
     std::string text;
@@ -45,12 +58,24 @@ std::string short_number(double value) {
     else
         text = digits.substr(0, std::size_t(whole)) + "." + digits.substr(std::size_t(whole));
     // Thousands of trillions, grouped as every other number of the program is.
-    for (int at = int(text.size()) - 3; whole > 3 && at > 0; at -= 3) text.insert(std::size_t(at), 1, ',');
+    if (whole > 3) text = group_thousands(text);
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.') text.pop_back();
     }
-    return (value < 0 ? "-" : "") + text + suffix;
+    return {(value < 0 ? "-" : "") + text, in};
+}
+
+}  // namespace
+
+std::string short_number(double value) {
+    const auto [text, unit] = shortened(value);
+    return unit ? text + unit->suffix : text;
+}
+
+std::string short_number_words(double value) {
+    const auto [text, unit] = shortened(value);
+    return unit ? text + unit->word : text;
 }
 
 }  // namespace market

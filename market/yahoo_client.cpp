@@ -20,6 +20,7 @@
 
 #include "market/errors.h"
 #include "market/http.h"
+#include "market/quote.h"
 #include "market/readers.h"
 #include "market/search_hits.h"
 #include "market/text.h"
@@ -442,13 +443,15 @@ struct YahooClient::Impl {
 
     // The price module of the quote summary. It needs the crumb, so it goes to the
     // crumb's host, whose connection the session keeps warm.
-    std::map<std::string, std::string> quote_summary(const std::string& symbol) {
+    CompanyDetails quote_summary(const std::string& symbol) {
         const std::string what = "the company details of " + clip(symbol);
         HttpResponse r = get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
                                             path_segment(symbol) + "?modules=price&formatted=false",
                                         what);
         expect_ok(r, what);
-        return read_quote_summary_price(r.body, what);
+        CompanyDetails out;
+        out.fields = read_quote_summary_price(r.body, what, &out.quote);
+        return out;
     }
 
     std::optional<StatementTable> received(const std::string& symbol, StatementKind kind,
@@ -582,7 +585,7 @@ CompanyDetails YahooClient::company_details(const std::string& symbol) {
     CompanyDetails out;
     std::optional<MarketError> failed;
     try {
-        out.fields = impl_->quote_summary(symbol);
+        out = impl_->quote_summary(symbol);
         if (out.fields.count("longName") && out.fields.count("currency")) return out;
     } catch (const MarketError& e) {
         // The chart's meta data below carry the same fields without a session; when
@@ -591,7 +594,9 @@ CompanyDetails YahooClient::company_details(const std::string& symbol) {
         failed = e;
     }
     try {
-        fill_from_chart_meta(out.fields, impl_->chart(symbol, "range=1d&interval=1d", "1d").meta);
+        const ChartAnswer chart = impl_->chart(symbol, "range=1d&interval=1d", "1d");
+        fill_from_chart_meta(out.fields, chart.meta);
+        take_missing(out.quote, chart.quote);
     } catch (const MarketError&) {
         // The details were asked for: their failure tells what went wrong, not the
         // stand-in's.
@@ -614,14 +619,17 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const st
         try {
             return impl_->quote_summary(symbol);
         } catch (const MarketError&) {
-            return std::map<std::string, std::string>{};
+            return CompanyDetails{};
         }
     });
     ChartAnswer answer = impl_->history(symbol, period, interval);
     HistoryAndInfo out;
-    out.info = details.get();
+    CompanyDetails got = details.get();
+    out.info = std::move(got.fields);
     if (!out.info.count("longName") || !out.info.count("currency"))
         fill_from_chart_meta(out.info, answer.meta);
+    out.quote = std::move(got.quote);
+    take_missing(out.quote, answer.quote);
     out.history = std::move(answer.table);
     out.events = std::move(answer.events);
     out.dropped = std::move(answer.dropped);

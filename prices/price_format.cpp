@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
-#include "app/number_text.h"
+#include "market/number_text.h"
 #include "market/types.h"
 
 namespace prices {
 
 namespace {
 
-// `value` with `decimals` decimals, thousands grouped. A value that rounds to zero
-// has no sign: "-0.00" reads like a sign error.
 QString grouped_fixed(double value, int decimals) {
-    char buf[400];  // the widest double written in full
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    const bool zero = std::strspn(buf + 1, "0.") == std::strlen(buf + 1);
-    return group_thousands(buf[0] == '-' && zero ? buf + 1 : buf);
+    return QString::fromStdString(market::fixed_text(value, decimals));
 }
 
 }  // namespace

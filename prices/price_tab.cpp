@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -211,6 +212,17 @@ QWidget* FinanceApp::_build_price_info(QWidget* parent) {
     name_lbl->setAccessibleDescription(QStringLiteral("Company name"));
     name_lbl->setFont(info_font());
     names->addWidget(name_lbl);
+    // The quote at a glance; its tooltip (and description) says it in words.
+    quote_lbl = new QLabel(info);
+    quote_lbl->setObjectName(QStringLiteral("quote_lbl"));
+    quote_lbl->setTextFormat(Qt::RichText);
+    quote_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
+    quote_lbl->hide();
+    names->addWidget(quote_lbl);
+    _quote_timer = new QTimer(this);
+    _quote_timer->setSingleShot(true);
+    _quote_timer->setTimerType(Qt::PreciseTimer);
+    connect(_quote_timer, &QTimer::timeout, this, [this] { _show_quote(); });
     // What looks wrong with the data, under the name; its tooltip (and, for screen
     // readers, its description) lists each finding with its dates.
     health_lbl = plain_label(QString(), info);
@@ -330,8 +342,14 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             prices::HealthInput health{&df, &got.events, &got.dropped,
                                        market::is_intraday(bars) || bars == "1d", now_seconds()};
             auto findings = prices::check_health(health);
-            return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),
-                              std::move(got.events), std::move(findings)};
+            return PriceFetch{ticker,
+                              name,
+                              value_of(got.info, "currency"),
+                              last_close,
+                              std::move(df),
+                              std::move(got.events),
+                              std::move(findings),
+                              std::move(got.quote)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker));
 }
@@ -343,6 +361,8 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     const QString title = QStringLiteral("%1 (%2)").arg(fetch.long_name, fetch.ticker);
     name_lbl->setText(title);
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
+    price_quote = std::move(fetch.quote);
+    _show_quote();
 
     price_events = std::move(fetch.events);
     // Also settles _hover_has_time, on which the table's date format depends.
@@ -396,6 +416,8 @@ void FinanceApp::on_clear_prices() {
     price_events.clear();
     ticker_info = TickerInfo{};
     name_lbl->setText(QStringLiteral("—"));
+    price_quote = market::Quote{};
+    _show_quote();
     _show_health({});
     price_lbl->clear();
     if (sel_company_lbl) sel_company_lbl->setText(QStringLiteral("—"));

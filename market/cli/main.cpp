@@ -27,6 +27,7 @@
 
 #include "market/csv.h"
 #include "market/errors.h"
+#include "market/quote.h"
 #include "market/search_hits.h"
 #include "market/text.h"
 #include "market/yahoo_client.h"
@@ -47,7 +48,11 @@ commands:
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
                                    with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
                                    1y 2y 5y 10y ytd max; INTERVAL e.g. 1d)
-  info SYMBOL                      name, currency and more: key and value separated by a tab
+  info SYMBOL                      name, currency and more: key and value separated by a tab;
+                                   then the quote as the window's line gives it, a part a
+                                   line where the service sent it: change, market (its
+                                   state now), delay, day range, 52-week range, volume,
+                                   market cap ("as of" first when there is no change)
   statement SYMBOL income|balance|cashflow annual|quarterly
                                    a financial statement as CSV, periods newest first
   doctor [SYMBOL]                  checks each step of reaching the service and names the
@@ -136,6 +141,11 @@ int info(market::YahooClient& client, const Args& args) {
             "quorvane-cli: the company details failed, so these come from the price history: {}\n",
             market::escape_controls(details.stand_in_for));
     for (const auto& [k, v] : details.fields) print_line({k, v});
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    for (const auto& part : market::quote_parts(details.quote, now))
+        print_line({std::string(part.name), std::string(part.value())});
     return 0;
 }
 

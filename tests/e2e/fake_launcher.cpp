@@ -2,6 +2,7 @@
 // fake service with the AAPL scenario, for looking at the program under Xvfb.
 // The shipped program itself takes no options; this one takes
 //   --chart SYMBOL=FILE        answer the chart requests of SYMBOL with the JSON in FILE
+//   --details SYMBOL=FILE      answer the company details of SYMBOL with the JSON in FILE
 //   --timeseries SYMBOL=FILE   answer the statement requests of SYMBOL from the JSON in
 //                              FILE (annual and quarterly series side by side)
 // so that any recorded or hand-made history or statement can be looked at in the window.
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         const bool chart = args[i] == QLatin1String("--chart");
-        if (!chart && args[i] != QLatin1String("--timeseries")) continue;
+        const bool details = args[i] == QLatin1String("--details");
+        if (!chart && !details && args[i] != QLatin1String("--timeseries")) continue;
         const QString route = args[++i];
         const qsizetype eq = route.indexOf(QLatin1Char('='));
         std::ifstream in(route.mid(eq + 1).toStdString(), std::ios::binary);
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
         const std::string symbol = route.left(eq).toStdString();
         if (chart)
             fake.serve("/v8/finance/chart/" + symbol, FakeResponse::json(body.str()));
+        else if (details)
+            fake.serve("/v10/finance/quoteSummary/" + symbol, FakeResponse::json(body.str()));
         else
             fake.get(
                 "/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol,

@@ -695,6 +695,36 @@ TEST_F(Cli, DoubleDashEndsTheOptions) {
     EXPECT_EQ(fake.count("/v8/finance/chart/-X"), 1);
 }
 
+// After the details, the quote a part a line, as the window's line says it: the
+// company details' parts (their time on UTC's clock, as they name no zone), or the
+// price history's where it stands in (no change then; its week is long past, so no
+// state either).
+TEST_F(Cli, InfoEndsWithTheQuoteAPartALine) {
+    const struct {
+        const char* name;
+        bool details_down;
+        const char* quote;
+    } cases[] = {
+        {"from_the_details", false,
+         "change\t▲ +3.75 (+1.65 %) as of 2024-10-14 20:00 UTC\nmarket\tMarket closed\n"
+         "delay\tReal time\nday range\t228.60 – 231.73\nvolume\t39.9M\nmarket cap\t3.52T\n"},
+        {"from_the_price_history", true,
+         "as of\tAs of 2024-10-14 16:00 EDT\nday range\t228.60 – 231.73\n"
+         "52-week range\t164.08 – 237.23\nvolume\t39.9M\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_aapl_scenario(fake);
+        if (c.details_down)
+            fake.serve("/v10/finance/quoteSummary/AAPL", FakeResponse::text("down", 503));
+        const ProcessRun r = cli({"info", "AAPL"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string quote = c.quote;
+        ASSERT_GE(r.out.size(), quote.size()) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - quote.size()), quote) << r.out;
+    }
+}
+
 // The company details were asked for: what failed is named as such, and a stand-in
 // from the price history is told on standard error.
 TEST_F(Cli, InfoNamesWhatFailedAndSaysWhenThePriceHistoryStandsIn) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "market/errors.h"
+#include "market/quote.h"
 #include "market/readers.h"
 #include "market/yahoo_client.h"
 #include "tests/support/fake_yahoo.h"
@@ -577,6 +578,9 @@ TEST_F(ClientTest, RedirectsOffTheServiceAreNotFollowed) {
 namespace {
 const std::string kSeries = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
 
+// The fixtures' quote is of Monday 2024-10-14, 16:00 in New York.
+constexpr std::int64_t kHourAfterTheClose = 1728936000 + 3600;
+
 // A proxy that refuses URLs as long as a whole statement's: the client falls back to chunks.
 bool refused_as_too_long(const FakeRequest& r) {
     const std::string types = r.param("type");
@@ -597,6 +601,11 @@ TEST_F(ClientTest, HistoryAndDetailsGoOutTogether) {
     EXPECT_EQ(got.history.size(), 10u);
     EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
     EXPECT_EQ(fake.count(kChart), 1);
+    // The details' change, delay and market value; the meta data's trading day, 52
+    // weeks and clock.
+    EXPECT_EQ(quote_line(quote_parts(got.quote, kHourAfterTheClose)),
+              "▲ +3.75 (+1.65 %) today as of 16:00 EDT · After hours · Real time · "
+              "Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M · Cap 3.52T");
 }
 
 TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
@@ -607,6 +616,10 @@ TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
     EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
     EXPECT_EQ(got.info.at("currency"), "USD");
     EXPECT_EQ(fake.count(kChart), 1) << "the history's meta stands in; no second chart";
+    // No change without the details: a month's chart names no previous close.
+    EXPECT_EQ(
+        quote_line(quote_parts(got.quote, kHourAfterTheClose)),
+        "As of 16:00 EDT · After hours · Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M");
 
     // A history whose meta names no company: no name, and the window falls back.
     std::string chart = FakeYahoo::fixture("market/chart_aapl_daily.json");

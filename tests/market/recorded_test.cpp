@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "market/errors.h"
+#include "market/quote.h"
 #include "market/readers.h"
 #include "market/yahoo_client.h"
 #include "tests/support/fake_yahoo.h"
@@ -238,6 +239,59 @@ TEST_F(Recordings, SearchAnswersReadBothWays) {
         EXPECT_STREQ(e.what(), "Missing required query parameter=q");
     }
 }
+
+// ----------------------------------------------------------- the quote line
+
+struct QuoteCase {
+    const char* file;
+    std::int64_t now;
+    const char* line;
+};
+
+class RecordedQuotes : public Recordings, public testing::WithParamInterface<QuoteCase> {};
+
+// Each answer alone, as when the other one failed.
+TEST_P(RecordedQuotes, ReadIntoTheLine) {
+    const auto& c = GetParam();
+    const std::string body = load(c.file).response.body;
+    Quote quote;
+    if (std::string_view(c.file).substr(0, 5) == "chart")
+        quote = read_chart(body, "1d").quote;
+    else
+        read_quote_summary_price(body, "the company details", &quote);
+    EXPECT_EQ(quote_line(quote_parts(quote, c.now)), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordedQuotes,
+    testing::Values(
+        // A day's chart names the previous close; the latest price is 30 s old. The
+        // day's low 273.135 is held a hair below, and rounds down as the table's do.
+        QuoteCase{"chart_AAPL_1m_range1d_2026-04-23_nulls-live-bar.json", 1776954700 + 30,
+                  "▲ +0.88 (+0.32 %) today · Market open · Day 273.13 – 275.77 · "
+                  "52 wk 193.25 – 288.62 · Vol 6.49M"},
+        QuoteCase{"chart_EURUSD=X_1d_2020-01-01_2020-01-03_fx.env.json", 1740052002 + 30,
+                  "Trades around the clock · Day 1.0422 – 1.0449 · 52 wk 1.0184 – 1.1212"},
+        // A future's session of nearly the whole day is a session like any other.
+        QuoteCase{"chart_GC=F_1d_2020-01-01_2020-01-03_future.env.json", 1740051311 + 30,
+                  "Market open · Day 2,949.10 – 2,973.40 · 52 wk 2,014.90 – 2,973.40 · Vol 59.3K"},
+        // Delisted: a price five years old, no currency, and the day the service tells.
+        QuoteCase{"chart_CAPIO.ST_1d_delisted-empty-quote-null-currency.json", 1729085400 + 3600,
+                  "As of 2019-06-28 18:07 EDT · Market open"},
+        // Asked on a Saturday before a Monday holiday: Tuesday's day is told.
+        QuoteCase{"chart_AAPL_1h_2022-09-01_2022-09-03_tradingPeriods.json", 1662220800,
+                  "▼ -2.15 (-1.36 %) as of 2022-09-02 16:00 EDT · Market closed"},
+        // The details name no zone: their time is UTC's.
+        QuoteCase{"quoteSummary_AAPL_price.env.json", 1740389689,
+                  "▼ -0.28 (-0.11 %) as of 2025-02-21 21:00 UTC · Pre-market · Real time · "
+                  "Day 245.22 – 248.69 · Vol 53.2M · Cap 3.69T"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find_first_of("=,."));
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 // ----------------------------------------------------------- info and statements
 

@@ -56,4 +56,22 @@ TEST(ShortNumber, ThreeSignificantDigitsWithAUnitForTheThousands) {
     for (const auto& c : cases) EXPECT_EQ(market::short_number(c.in), c.out) << c.in;
 }
 
+TEST(ShortNumber, SaidWithTheUnitInWords) {
+    const struct {
+        double in;
+        const char* out;
+    } cases[] = {
+        {6485831, "6.49 million"},
+        {4.07e12, "4.07 trillion"},
+        {-1.2e9, "-1.2 billion"},
+        {12345, "12.3 thousand"},
+        {2.5e15, "2,500 trillion"},
+        {999, "999"},
+        {1.7e308, "1.7e+308"},
+        {0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(market::short_number_words(c.in), c.out) << c.in;
+}
+
 }  // namespace

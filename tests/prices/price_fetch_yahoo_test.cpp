@@ -1,6 +1,7 @@
 // One fetch through the real client, against the loopback fake of the service with
 // its recorded AAPL answers: the window's view of what the client delivers.
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -16,6 +17,12 @@ namespace {
 class PriceFetchThroughClient : public WindowTest {
 protected:
     FakeYahoo fake;
+    // The quote line as read, an hour after the close of the answers' Monday 2024-10-14.
+    QString quote_line_after_the_close() {
+        app->quote_now = [] { return std::int64_t{1728936000 + 3600}; };
+        app->_show_quote();
+        return QAccessible::queryAccessibleInterface(app->quote_lbl)->text(QAccessible::Name);
+    }
 };
 
 TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
@@ -29,6 +36,11 @@ TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     EXPECT_EQ(app->name_lbl->text(), QStringLiteral("Apple Inc. (AAPL)"));
     EXPECT_EQ(app->price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
     EXPECT_EQ(app->ticker_info.currency, QStringLiteral("USD"));
+    // The details' change, delay and market value; the history's trading day and 52 weeks.
+    EXPECT_EQ(
+        quote_line_after_the_close(),
+        QStringLiteral("▲ +3.75 (+1.65 %) today as of 16:00 EDT · After hours · Real time · "
+                       "Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M · Cap 3.52T"));
     EXPECT_GE(fake.count("/v8/finance/chart/AAPL"), 1);
 
     // Daily bars read as dates in New York, oldest at the top.
@@ -74,6 +86,11 @@ TEST_F(PriceFetchThroughClient, FailedDetailsStillShowTheHistory) {
     EXPECT_EQ(app->price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
     EXPECT_EQ(app->price_tree->topLevelItemCount(), 10);
     EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
+    // What the history's meta data give: no change (a month's chart names no
+    // previous close), so the time of the figures comes first.
+    EXPECT_EQ(quote_line_after_the_close(),
+              QStringLiteral("As of 16:00 EDT · After hours · Day 228.60 – 231.73 · "
+                             "52 wk 164.08 – 237.23 · Vol 39.9M"));
 }
 
 // The window's first show starts the client's warm-up; closing the window then waits

@@ -58,6 +58,7 @@ market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol, c
     market::HistoryAndInfo out = MarketData::history_and_info(symbol, period, interval);
     out.events = events;
     out.dropped = dropped;
+    out.quote = quote;
     return out;
 }
 

@@ -21,6 +21,8 @@ struct HistoryAndInfo {
     std::map<std::string, std::string> info;
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
     std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
+    // The quote at a glance: the details' numbers, the history's meta data for the rest.
+    Quote quote;
 };
 
 // The periods of price history the service serves (its chart's ranges), shortest first.
@@ -60,7 +62,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
                                             const std::string& interval) {
-        HistoryAndInfo out{history(symbol, period, interval), {}, {}, {}};
+        HistoryAndInfo out{history(symbol, period, interval), {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }

@@ -25,6 +25,10 @@ struct ChartAnswer {
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
     std::vector<std::int64_t>
         dropped;  // stamps without a single value (holes, not bars), dated like bars
+    // The numbers of meta: latest price, the day's and the year's ranges, volume, the
+    // trading day, on the table's clock. The previous close only where meta names
+    // the day's own (chartPreviousClose is the close before the first bar).
+    Quote quote;
 };
 
 // `interval` is the interval that was asked for; it decides whether bars are days
@@ -50,9 +54,11 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
 // --- quote summary (/v10/finance/quoteSummary, module price) ---------------------
 
 // The text fields of the price module ("longName", "shortName", "currency", ...).
-// A price module without any of them is not the endpoint's shape.
+// A price module without any of them is not the endpoint's shape. With `quote`, the
+// module's numbers go there too (change, previous close, delay, market state, ...),
+// whether the service wrote them plain or formatted.
 std::map<std::string, std::string> read_quote_summary_price(
-    std::string_view body, std::string_view what = "the company details");
+    std::string_view body, std::string_view what = "the company details", Quote* quote = nullptr);
 
 // --- fundamentals time series ----------------------------------------------------
 

@@ -14,4 +14,8 @@ namespace market {
 // ("1.7e+308"). Empty for NaN and infinities.
 std::string short_number(double value);
 
+// short_number as it is said: its unit in words ("6.49 million", "4.07 trillion",
+// "12.3 thousand"), the rest as written.
+std::string short_number_words(double value);
+
 }  // namespace market

@@ -47,6 +47,39 @@ struct PriceEvent {
     double amount = kMissing;                             // dividends, capital gains
 };
 
+// One trading day of an exchange as the service describes it (its chart's
+// currentTradingPeriod): three sessions in order, each from `start` to `end`, in
+// seconds since the Unix epoch (UTC). A session the exchange does not hold that day
+// has start == end.
+struct TradingDay {
+    struct Session {
+        std::int64_t start = 0, end = 0;
+    };
+    Session pre, regular, post;
+};
+
+// The quote of a symbol at a glance, as the service gave it beside a history: the
+// company details' numbers where they answered, the chart's meta data for the rest.
+// Every field the service may leave out is optional; a value held is finite.
+struct Quote {
+    std::string currency;         // as the service writes it ("USD", "GBp" for pence)
+    std::string instrument_type;  // "EQUITY", "INDEX", "CURRENCY", "CRYPTOCURRENCY", ...
+    std::string market_state;     // the service's word: "PRE", "REGULAR", "POST", "CLOSED", ...
+    ExchangeClock clock;          // the exchange's clock; UTC when the service named none
+    std::optional<int> price_decimals;     // priceHint: decimals the service shows prices with
+    std::optional<double> price;           // regularMarketPrice, its latest
+    std::optional<double> previous_close;  // the close of the trading day before
+    std::optional<double> change;          // regularMarketChange, in the currency
+    std::optional<double> change_percent;  // in percent: 1.18 for +1.18 %
+    std::optional<double> day_low, day_high;
+    std::optional<double> year_low, year_high;  // the 52 weeks up to today
+    std::optional<double> volume;
+    std::optional<double> market_cap;
+    std::optional<int> delay_minutes;         // exchangeDataDelayedBy; 0: real time
+    std::optional<std::int64_t> market_time;  // regularMarketTime: when `price` was the latest
+    std::optional<TradingDay> trading_day;
+};
+
 // One company search hit. `symbol` is never empty in a list handed to the window.
 struct SearchResult {
     std::string symbol;

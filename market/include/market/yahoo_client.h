@@ -68,6 +68,7 @@ struct TransportStats {
 // The company details, and where they came from.
 struct CompanyDetails {
     std::map<std::string, std::string> fields;
+    Quote quote;  // their numbers
     // Why the company details failed, when the fields are the price history's
     // instead; empty when they answered.
     std::string stand_in_for;
