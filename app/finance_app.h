@@ -24,7 +24,7 @@
 #include "financials/financial_record.h"
 #include "market/market_data.h"
 #include "market/types.h"
-#include "prices/chart_view.h"
+#include "prices/chart_state.h"
 #include "prices/price_events.h"
 #include "prices/price_health.h"
 
@@ -146,22 +146,11 @@ public:
     QCPItemStraightLine* cross_vline = nullptr;
     QCPItemStraightLine* cross_hline = nullptr;
     QLabel* hover_float = nullptr;
-    std::vector<double> _hover_x;
-    std::vector<double> _hover_y;
-    bool _hover_has_time = false;
-    market::ExchangeClock _hover_clock;  // the clock the read-out reads its dates on
-    bool _hover_redraw_pending = false;  // an idle repaint of the crosshair layer is queued
-    QSize _read_out_size;                        // the read-out's size for a bar without events
-    prices::EventMarks* event_marks = nullptr;   // the events' markers along the plot's bottom
-    std::vector<prices::BarEvents> _bar_events;  // the events, by the bar they belong to
-    prices::AxisSpan _full_view;                 // the time axis over the whole series
-    std::optional<std::size_t> _read_out_bar;    // the bar the read-out rests on
-    bool _read_out_at_pointer = false;           // placed by the pointer, not by keys or the table
-    bool _read_out_hidden = true;                // hidden (pointer gone, Escape) since it was placed
-    std::optional<double> _drag_from;            // pixel where a pan by dragging began
-    prices::AxisSpan _drag_view;                 // the view when it began
-    QTimer* _table_follow = nullptr;             // selects the read-out's row once it rests
-    bool _table_following = false;               // the table's selection is being set from the chart
+    prices::EventMarks* event_marks = nullptr;  // the events' markers along the plot's bottom
+    prices::ChartState chart;                   // series, view, read-out, drag
+    bool _hover_redraw_pending = false;         // an idle repaint of the crosshair layer is queued
+    QTimer* _table_follow = nullptr;            // selects the read-out's row once it rests
+    bool _table_following = false;              // the table's selection is being set from the chart
 
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;
@@ -228,15 +217,18 @@ public:
 
     // ---- chart (prices/) ----
     void _build_chart(QWidget* parent);
+    void _build_read_out(QWidget* parent);
+    void _connect_chart_input();
     void _redraw_chart(const QString& ticker, const market::PriceTable& df);
+    void _draw_close_line();
+    void _set_time_axis(const market::ExchangeClock& clock);
+    void _fit_chart_axes();
     void _reset_chart();
-    void _prepare_hover_data(const market::PriceTable& df);
     QString _format_dt(double axis_seconds) const;
     void _on_chart_hover(const QPointF& pixel, const QPoint& global_pos);
     void _hide_hover();
     void _request_hover_redraw();
     // Exploring: the view of the time axis, the read-out moved by keys or the table.
-    prices::AxisSpan _chart_view() const;
     void _set_chart_view(prices::AxisSpan view);
     void _zoom_chart(double factor, double anchor);
     void _show_read_out(std::size_t bar, std::optional<QPointF> pointer);

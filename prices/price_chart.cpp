@@ -210,6 +210,27 @@ double mark_span(const QCPAxisRect* rect) {
 
 // How far one notch of the wheel (or one press of + or -) zooms.
 constexpr double kZoomStep = 0.8;
+// The keys that move the read-out.
+std::optional<prices::ReadOutStep> read_out_step(int key) {
+    using Step = prices::ReadOutStep;
+    switch (key) {
+        case Qt::Key_Left:
+            return Step::Back;
+        case Qt::Key_Right:
+            return Step::Forward;
+        case Qt::Key_PageUp:
+            return Step::PageBack;
+        case Qt::Key_PageDown:
+            return Step::PageForward;
+        case Qt::Key_Home:
+            return Step::First;
+        case Qt::Key_End:
+            return Step::Last;
+        default:
+            return std::nullopt;
+    }
+}
+
 // How long the read-out must rest on a bar under the pointer before the table
 // follows it; keys and the table itself move it at once.
 constexpr int kTableFollowMs = 150;
@@ -309,9 +330,15 @@ void FinanceApp::_build_chart(QWidget* parent) {
     if (auto* layout = parent->layout()) layout->addWidget(canvas);
 
     event_marks = new prices::EventMarks(canvas, ax);
+    _build_read_out(parent);
+    canvas->replot(QCustomPlot::rpImmediateRefresh);
+    _connect_chart_input();
+}
+
+// The crosshair, the floating label and the timer that lets the table follow them.
+void FinanceApp::_build_read_out(QWidget* parent) {
     cross_vline = make_crosshair_line(canvas, ax, true);
     cross_hline = make_crosshair_line(canvas, ax, false);
-    canvas->replot(QCustomPlot::rpImmediateRefresh);
 
     hover_float = new QLabel(parent);
     hover_float->setObjectName(QStringLiteral("hover_float"));
@@ -329,20 +356,20 @@ void FinanceApp::_build_chart(QWidget* parent) {
     _table_follow = new QTimer(this);
     _table_follow->setSingleShot(true);
     connect(_table_follow, &QTimer::timeout, this, [this] { _select_read_out_row(); });
+}
 
+void FinanceApp::_connect_chart_input() {
     connect(canvas, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-        if (_drag_from && (e->buttons() & Qt::LeftButton)) {
-            const double per_pixel = (_drag_view.upper - _drag_view.lower) / std::max(1, ax->width());
-            _set_chart_view(prices::panned(_drag_view, _full_view, (*_drag_from - e->position().x()) * per_pixel));
-        }
+        if (chart.drag.from && (e->buttons() & Qt::LeftButton))
+            _set_chart_view(prices::dragged_view(chart, e->position().x(), ax->width()));
         _on_chart_hover(e->position(), e->globalPosition().toPoint());
     });
     connect(canvas, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { _on_chart_press(e); });
     connect(canvas, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { _on_chart_release(e); });
     connect(canvas, &QCustomPlot::mouseWheel, this, [this](QWheelEvent* e) { _on_chart_wheel(e); });
     connect(canvas, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
-        if (_hover_x.empty() || !ax->rect().contains(e->position().toPoint())) return;
-        _set_chart_view(_full_view);
+        if (chart.series.empty() || !ax->rect().contains(e->position().toPoint())) return;
+        _set_chart_view(chart.series.full);
         _on_chart_hover(e->position(), e->globalPosition().toPoint());
     });
     // A widget under the pointer is sent a leave event while it is being destroyed;
@@ -371,23 +398,35 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     hide_crosshair(cross_vline, cross_hline);
     // A read-out of the previous series must not linger over the new one.
     hover_float->hide();
-    _read_out_bar.reset();
-    _read_out_hidden = true;
-    _drag_from.reset();
     canvas->setAccessibleDescription(QString());
     canvas->setBackground(COLORS.panel);
     ax->setBackground(COLORS.panel);
 
-    // The hover data are the line's own points, so they are settled first.
-    _prepare_hover_data(df);
-    _bar_events = prices::events_by_bar(_hover_x, price_events);
+    prices::show_series(chart, df, price_events);
     event_marks->set_events(price_events);
+    _draw_close_line();
+    _set_time_axis(df.clock);
+    set_labels(ax, QStringLiteral("%1 Close Price").arg(ticker), QStringLiteral("Date/Time"),
+               QStringLiteral("Close"));
+    style_axes(ax, canvas->hasFocus());
+    _fit_chart_axes();
+    canvas->replot(QCustomPlot::rpImmediateRefresh);
+}
 
+void FinanceApp::_draw_close_line() {
+    const prices::ChartSeries& s = chart.series;
     QCPGraph* line = canvas->addGraph(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
     line->setPen(QPen(COLORS.accent, 1.5));
-    line->setData(QVector<double>(_hover_x.begin(), _hover_x.end()),
-                  QVector<double>(_hover_y.begin(), _hover_y.end()), true);
+    line->setData(QVector<double>(s.x.begin(), s.x.end()),
+                  QVector<double>(s.close.begin(), s.close.end()), true);
+    // A line needs two points; a lone close is drawn as a dot.
+    const auto closes =
+        std::count_if(s.close.begin(), s.close.end(), [](double y) { return std::isfinite(y); });
+    line->setScatterStyle(closes < 2 ? QCPScatterStyle(QCPScatterStyle::ssDisc, COLORS.accent, 7)
+                                     : QCPScatterStyle());
+}
 
+void FinanceApp::_set_time_axis(const market::ExchangeClock& clock) {
     QCPAxis* x_axis = ax->axis(QCPAxis::atBottom);
     // The newest bar's date is labelled centred on it, a little inside the plot's right
     // edge; QCustomPlot leaves out a label that would stick out of the canvas, so half
@@ -395,39 +434,24 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     const QFontMetrics metrics(x_axis->tickLabelFont());
     ax->setMinimumMargins(
         QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1, 0));
-    x_axis->setTicker(QSharedPointer<CalendarTicker>::create(x_axis, df.clock, _hover_has_time,
-                                                             prices::bar_days(_hover_x, df.clock)));
+    x_axis->setTicker(QSharedPointer<CalendarTicker>::create(
+        x_axis, clock, chart.series.has_time, prices::bar_days(chart.series.x, clock)));
+}
 
-    set_labels(ax, QStringLiteral("%1 Close Price").arg(ticker), QStringLiteral("Date/Time"),
-               QStringLiteral("Close"));
-    style_axes(ax, canvas->hasFocus());
-
-    // Ranges follow the bars alone (items never widen them), with a little air; a
-    // lone bar or a flat line still gets axes with a width and a height.
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    int closes = 0;
-    for (double y : _hover_y) {
-        if (!std::isfinite(y)) continue;
-        low = std::min(low, y);
-        high = std::max(high, y);
-        ++closes;
-    }
-    if (closes == 0) low = high = 0;
-    if (!_hover_x.empty()) {
-        _full_view = prices::time_span(_hover_x.front(), _hover_x.back(), _hover_has_time);
-        x_axis->setRange(_full_view.lower, _full_view.upper);
-    }
-    const auto p = prices::price_span(low, high);
+// Ranges follow the bars alone (items never widen them), with a little air; a lone
+// bar or a flat line still gets axes with a width and a height. The read-out's label
+// is sized for the series' widest text.
+void FinanceApp::_fit_chart_axes() {
+    const prices::ChartSeries& s = chart.series;
+    if (s.empty()) return;
+    ax->axis(QCPAxis::atBottom)->setRange(chart.view.lower, chart.view.upper);
+    const auto closes =
+        prices::close_range(s.close, {0, s.close.size()}).value_or(prices::ValueRange{});
+    const auto p = prices::price_span(closes.low, closes.high);
     ax->axis(QCPAxis::atLeft)->setRange(p.lower, p.upper);
-    if (!_hover_x.empty()) {
-        _read_out_size = read_out_size(hover_float, _format_dt(_hover_x.front()), low, high);
-        hover_float->resize(_read_out_size);
-    }
-    // A line needs two points; a lone close is drawn as a dot.
-    line->setScatterStyle(closes < 2 ? QCPScatterStyle(QCPScatterStyle::ssDisc, COLORS.accent, 7)
-                                     : QCPScatterStyle());
-    canvas->replot(QCustomPlot::rpImmediateRefresh);
+    chart.read_out.size =
+        read_out_size(hover_float, _format_dt(s.x.front()), closes.low, closes.high);
+    hover_float->resize(chart.read_out.size);
 }
 
 void FinanceApp::_reset_chart() {
@@ -444,50 +468,32 @@ void FinanceApp::_reset_chart() {
     ax->axis(QCPAxis::atLeft)->setRange(0, 5);
     canvas->replot(QCustomPlot::rpImmediateRefresh);
     _hide_hover();
-    _hover_x.clear();
-    _hover_y.clear();
-    _hover_has_time = false;
-    _hover_clock = {};
-    _bar_events.clear();
-    _full_view = {};
-    _read_out_bar.reset();
-    _read_out_hidden = true;
-    _drag_from.reset();
+    prices::clear_series(chart);
     canvas->unsetCursor();
     canvas->setAccessibleDescription(QString());
 }
 
-void FinanceApp::_prepare_hover_data(const market::PriceTable& df) {
-    _hover_clock = df.clock;
-    _hover_x.assign(df.date.begin(), df.date.end());
-    if (df.close)
-        _hover_y.assign(df.close->begin(), df.close->end());
-    else
-        _hover_y.assign(df.size(), market::kMissing);
-    _hover_has_time = prices::series_has_time(df.date, _hover_clock);
-}
-
 QString FinanceApp::_format_dt(double axis_seconds) const {
-    return prices::format_bar_time(std::llround(axis_seconds), _hover_clock, _hover_has_time);
+    return prices::format_bar_time(std::llround(axis_seconds), chart.series.clock,
+                                   chart.series.has_time);
 }
 
 void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos) {
-    if (_hover_x.empty() || !ax->rect().contains(pixel.toPoint())) {
+    if (chart.series.empty() || !ax->rect().contains(pixel.toPoint())) {
         _hide_hover();
         return;
     }
     const double x = ax->axis(QCPAxis::atBottom)->pixelToCoord(pixel.x());
     // The nearest bar among those in view: at any zoom the read-out marks a bar the
     // user can see.
-    const prices::BarRange in_view = prices::bars_in(_hover_x, _chart_view());
-    auto bar = std::isfinite(x) ? prices::nearest_bar_in(_hover_x, x, in_view) : std::nullopt;
+    auto bar = prices::bar_at(chart, x);
     // On the marks' row the pointer reads the mark under it, whose events' bars it
     // would rarely hit where many bars share a pixel.
-    if (bar && !_bar_events.empty() && pixel.y() >= ax->rect().bottom() - kMarksRow) {
+    if (bar && !chart.series.events.empty() && pixel.y() >= ax->rect().bottom() - kMarksRow) {
         const double apart = mark_span(ax);
-        const auto marked =
-            prices::bar_of_mark_at(_bar_events, prices::event_marks(price_events, apart), x, apart);
-        if (marked && in_view.contains(*marked)) bar = marked;
+        const auto marked = prices::bar_of_mark_at(
+            chart.series.events, prices::event_marks(price_events, apart), x, apart);
+        if (marked && prices::bars_in_view(chart).contains(*marked)) bar = marked;
     }
     if (!bar) {
         _hide_hover();
@@ -498,13 +504,10 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
 }
 
 void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer) {
-    const double x_val = _hover_x[bar];
-    const double y_val = _hover_y[bar];
+    const double x_val = chart.series.x[bar];
+    const double y_val = chart.series.close[bar];
     // Back after being hidden counts as a move: the table follows it again.
-    const bool moved = _read_out_bar != bar || _read_out_hidden;
-    _read_out_bar = bar;
-    _read_out_hidden = false;
-    _read_out_at_pointer = pointer.has_value();
+    const bool moved = prices::place_read_out(chart, bar, pointer.has_value());
 
     cross_vline->point1->setCoords(x_val, 0);
     cross_vline->point2->setCoords(x_val, 1);
@@ -533,19 +536,20 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
 }
 
 void FinanceApp::_write_read_out(std::size_t bar) {
-    const QString when = _format_dt(_hover_x[bar]);
+    const prices::ChartSeries& s = chart.series;
+    const QString when = _format_dt(s.x[bar]);
     // The events as the marks in view show them: merged marks are counted.
     const QString events =
-        prices::events_of_bar(_bar_events, bar).isEmpty()
+        prices::events_of_bar(s.events, bar).isEmpty()
             ? QString()
-            : prices::marked_events_of_bar(_bar_events, bar, price_events,
+            : prices::marked_events_of_bar(s.events, bar, price_events,
                                            prices::event_marks(price_events, mark_span(ax)));
-    hover_float->setText(prices::read_out_text(when, _hover_y[bar], events));
-    const QSize size(_read_out_size.width() + events_width(hover_float, events),
-                     _read_out_size.height());
+    hover_float->setText(prices::read_out_text(when, s.close[bar], events));
+    const QSize size(chart.read_out.size.width() + events_width(hover_float, events),
+                     chart.read_out.size.height());
     if (hover_float->size() != size) hover_float->resize(size);
     // What a screen reader says as the read-out moves.
-    canvas->setAccessibleDescription(prices::spoken_read_out(when, _hover_y[bar], events));
+    canvas->setAccessibleDescription(prices::spoken_read_out(when, s.close[bar], events));
 }
 
 // The label stays over the plot, clear of the event marks' row. An area not yet laid
@@ -559,22 +563,23 @@ QRect FinanceApp::_read_out_bounds() const {
 // A read-out moved by keys or the table stands beside its bar's point; off the view
 // it is hidden until the view comes back to it.
 void FinanceApp::_place_read_out_at_bar() {
-    if (!_read_out_bar) return;
-    const std::size_t bar = *_read_out_bar;
-    if (!prices::bars_in(_hover_x, _chart_view()).contains(bar)) {
+    if (!chart.read_out.bar) return;
+    const std::size_t bar = *chart.read_out.bar;
+    if (!prices::bars_in_view(chart).contains(bar)) {
         hide_crosshair(cross_vline, cross_hline);
         hover_float->hide();
         _request_hover_redraw();
         return;
     }
-    const double y = std::isfinite(_hover_y[bar]) ? ax->axis(QCPAxis::atLeft)->coordToPixel(_hover_y[bar])
-                                                  : ax->rect().center().y();
-    const QPointF at(ax->axis(QCPAxis::atBottom)->coordToPixel(_hover_x[bar]), y);
+    const double close = chart.series.close[bar];
+    const double y = std::isfinite(close) ? ax->axis(QCPAxis::atLeft)->coordToPixel(close)
+                                          : ax->rect().center().y();
+    const QPointF at(ax->axis(QCPAxis::atBottom)->coordToPixel(chart.series.x[bar]), y);
     hover_float->move(
         prices::hover_label_pos(_read_out_bounds(), hover_float->size(),
                                 at + QPointF(canvas->mapTo(plot_frame, QPoint(0, 0)))));
     cross_vline->setVisible(true);
-    cross_hline->setVisible(std::isfinite(_hover_y[bar]));
+    cross_hline->setVisible(std::isfinite(close));
     if (!hover_float->isVisible()) {
         hover_float->show();
         hover_float->raise();
@@ -585,9 +590,9 @@ void FinanceApp::_place_read_out_at_bar() {
 void FinanceApp::_hide_hover() {
     if (!canvas || !hover_float) return;
     const bool shown = cross_vline->visible() || cross_hline->visible() || hover_float->isVisible();
-    _read_out_hidden = true;  // until the pointer, a key or the table places it again
+    chart.read_out.hidden = true;  // until the pointer, a key or the table places it again
     // A read-out that swept past on its way out never came to rest.
-    if (_read_out_at_pointer) _table_follow->stop();
+    if (chart.read_out.at_pointer) _table_follow->stop();
     hide_crosshair(cross_vline, cross_hline);
     hover_float->hide();
     // Motion outside the plot arrives constantly; only a change needs a repaint.
@@ -605,36 +610,30 @@ void FinanceApp::_request_hover_redraw() {
 
 // ------------------------------------------------------------ exploring
 
-prices::AxisSpan FinanceApp::_chart_view() const {
-    const QCPRange r = ax->axis(QCPAxis::atBottom)->range();
-    return {r.lower, r.upper};
-}
-
 void FinanceApp::_set_chart_view(prices::AxisSpan view) {
-    if (_hover_x.empty() || view == _chart_view()) return;
+    if (!prices::set_view(chart, view)) return;
     ax->axis(QCPAxis::atBottom)->setRange(view.lower, view.upper);
     // The price axis fits the bars in view, with the air of the whole view; with no
     // close in view it stays where it was.
-    if (const auto y = prices::price_span_of(_hover_y, prices::bars_in(_hover_x, view)))
+    if (const auto y = prices::price_span_of(chart.series.close, prices::bars_in_view(chart)))
         ax->axis(QCPAxis::atLeft)->setRange(y->lower, y->upper);
-    if (_read_out_bar && !_read_out_hidden) {
+    if (chart.read_out.shown()) {
         // Marks merge and part as the view changes; the read-out names them as shown.
-        if (!prices::events_of_bar(_bar_events, *_read_out_bar).isEmpty())
-            _write_read_out(*_read_out_bar);
-        if (!_read_out_at_pointer) _place_read_out_at_bar();
+        if (!prices::events_of_bar(chart.series.events, *chart.read_out.bar).isEmpty())
+            _write_read_out(*chart.read_out.bar);
+        if (!chart.read_out.at_pointer) _place_read_out_at_bar();
     }
     // Several steps in one turn of the event loop (a fast wheel) draw once.
     canvas->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void FinanceApp::_zoom_chart(double factor, double anchor) {
-    _set_chart_view(prices::zoomed(_chart_view(), _full_view, anchor, factor,
-                                   prices::narrowest_view(_hover_x, _full_view)));
+    _set_chart_view(prices::zoomed_view(chart, factor, anchor));
 }
 
 void FinanceApp::_on_chart_wheel(QWheelEvent* event) {
     const QPointF at = event->position();
-    if (_hover_x.empty() || !ax->rect().contains(at.toPoint())) return;
+    if (chart.series.empty() || !ax->rect().contains(at.toPoint())) return;
     // One notch is 120; a touchpad sends smaller steps, which zoom as far in sum.
     const double notches = event->angleDelta().y() / 120.0;
     if (notches == 0) return;
@@ -644,54 +643,40 @@ void FinanceApp::_on_chart_wheel(QWheelEvent* event) {
 }
 
 void FinanceApp::_on_chart_press(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || _hover_x.empty() || !ax->rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton || chart.series.empty() ||
+        !ax->rect().contains(event->position().toPoint()))
         return;
-    _drag_from = event->position().x();
-    _drag_view = _chart_view();
-    if (!prices::is_full(_drag_view, _full_view)) canvas->setCursor(Qt::ClosedHandCursor);
+    chart.drag = {event->position().x(), chart.view};
+    if (!prices::is_full(chart.view, chart.series.full)) canvas->setCursor(Qt::ClosedHandCursor);
 }
 
 void FinanceApp::_on_chart_release(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    _drag_from.reset();
+    chart.drag.from.reset();
     canvas->unsetCursor();
 }
 
 bool FinanceApp::_on_chart_key(QKeyEvent* event) {
-    if (_hover_x.empty()) return false;
-    const std::size_t last = _hover_x.size() - 1;
-    const prices::BarRange in_view = prices::bars_in(_hover_x, _chart_view());
-    // Without a read-out yet, keys start from the newest bar in view.
-    const std::size_t from = _read_out_bar.value_or(in_view.empty() ? last : in_view.last - 1);
-    const std::size_t page = std::max<std::size_t>(1, in_view.size() / 10);
-    std::optional<std::size_t> to;
-    switch (event->key()) {
-        case Qt::Key_Left: to = from == 0 ? 0 : from - 1; break;
-        case Qt::Key_Right: to = std::min(last, from + 1); break;
-        case Qt::Key_PageUp: to = from > page ? from - page : 0; break;
-        case Qt::Key_PageDown: to = std::min(last, from + page); break;
-        case Qt::Key_Home:
-            _set_chart_view(_full_view);
-            to = 0;
-            break;
-        case Qt::Key_End: to = last; break;
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-        case Qt::Key_Minus: {
-            const double anchor = _read_out_bar ? _hover_x[*_read_out_bar]
-                                                : (_chart_view().lower + _chart_view().upper) / 2;
-            _zoom_chart(event->key() == Qt::Key_Minus ? 1 / kZoomStep : kZoomStep, anchor);
-            return true;
-        }
-        case Qt::Key_Escape:
-            if (!hover_float->isVisible()) return false;
-            _hide_hover();
-            return true;
-        default:
-            return false;
+    if (chart.series.empty()) return false;
+    const int key = event->key();
+    if (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus) {
+        const double anchor = chart.read_out.bar ? chart.series.x[*chart.read_out.bar]
+                                                 : (chart.view.lower + chart.view.upper) / 2;
+        _zoom_chart(key == Qt::Key_Minus ? 1 / kZoomStep : kZoomStep, anchor);
+        return true;
     }
-    _set_chart_view(prices::revealing(_chart_view(), _full_view, _hover_x[*to]));
-    _show_read_out(*to, std::nullopt);
+    if (key == Qt::Key_Escape) {
+        if (!hover_float->isVisible()) return false;
+        _hide_hover();
+        return true;
+    }
+    const auto step = read_out_step(key);
+    if (!step) return false;
+    // Home also shows the whole series again.
+    if (*step == prices::ReadOutStep::First) _set_chart_view(chart.series.full);
+    const std::size_t to = prices::stepped_bar(chart, *step);
+    _set_chart_view(prices::revealing(chart.view, chart.series.full, chart.series.x[to]));
+    _show_read_out(to, std::nullopt);
     return true;
 }
 
@@ -703,13 +688,12 @@ void FinanceApp::_show_chart_focus(bool focused) {
 // The table lists the newest bars; the read-out's bar, when among them, becomes the
 // selected row, scrolled into view. Elsewhere no row is selected.
 void FinanceApp::_select_read_out_row() {
-    if (!_read_out_bar || _hover_x.empty()) return;
-    const int rows = price_tree->topLevelItemCount();
-    const auto first = static_cast<std::ptrdiff_t>(_hover_x.size()) - rows;
-    const auto row = static_cast<std::ptrdiff_t>(*_read_out_bar) - first;
+    if (!chart.read_out.bar || chart.series.empty()) return;
+    const auto row = prices::row_of_bar(*chart.read_out.bar, chart.series.x.size(),
+                                        price_tree->topLevelItemCount());
     _table_following = true;
-    if (row >= 0 && row < rows) {
-        QTreeWidgetItem* item = price_tree->topLevelItem(int(row));
+    if (row) {
+        QTreeWidgetItem* item = price_tree->topLevelItem(*row);
         // Selected, not made current, while the keyboard (and a screen reader's
         // attention) is elsewhere; with the table's arrows in use they go on from here.
         const QModelIndex index = price_tree->indexFromItem(item);
@@ -724,15 +708,14 @@ void FinanceApp::_select_read_out_row() {
 }
 
 void FinanceApp::_on_price_row_selected() {
-    if (_table_following || _hover_x.empty()) return;
+    if (_table_following || chart.series.empty()) return;
     const QList<QTreeWidgetItem*> picked = price_tree->selectedItems();
     if (picked.isEmpty()) return;
-    const int rows = price_tree->topLevelItemCount();
-    const auto bar = static_cast<std::ptrdiff_t>(_hover_x.size()) - rows +
-                     price_tree->indexOfTopLevelItem(picked.front());
-    if (bar < 0 || bar >= static_cast<std::ptrdiff_t>(_hover_x.size())) return;
+    const auto bar = prices::bar_of_row(price_tree->indexOfTopLevelItem(picked.front()),
+                                        chart.series.x.size(), price_tree->topLevelItemCount());
+    if (!bar) return;
     _table_following = true;
-    _set_chart_view(prices::revealing(_chart_view(), _full_view, _hover_x[std::size_t(bar)]));
-    _show_read_out(std::size_t(bar), std::nullopt);
+    _set_chart_view(prices::revealing(chart.view, chart.series.full, chart.series.x[*bar]));
+    _show_read_out(*bar, std::nullopt);
     _table_following = false;
 }

@@ -345,7 +345,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
 
     price_events = std::move(fetch.events);
-    // Also settles _hover_has_time, on which the table's date format depends.
+    // Also settles chart.series.has_time, on which the table's date format depends.
     _redraw_chart(fetch.ticker, df_price);
     _show_health(fetch.findings);
 
@@ -357,7 +357,8 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     items.reserve(n - first);
     for (int row = first, i = 0; row < n; ++row, ++i) {
         auto* item = new QTreeWidgetItem;
-        item->setText(kDate, prices::format_bar_time(df_price.date[row], df_price.clock, _hover_has_time));
+        item->setText(kDate, prices::format_bar_time(df_price.date[row], df_price.clock,
+                                                     chart.series.has_time));
         for (Column c : {kOpen, kHigh, kLow, kClose})
             if (const auto* values = column(df_price, c))
                 item->setText(c, prices::format_price((*values)[row]));
@@ -383,7 +384,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
 
 void FinanceApp::_show_health(const std::vector<prices::HealthFinding>& findings) {
     const QString line = prices::health_line(findings);
-    const QString details = prices::health_details(findings, df_price.clock, _hover_has_time);
+    const QString details = prices::health_details(findings, df_price.clock, chart.series.has_time);
     health_lbl->setText(line);
     health_lbl->setToolTip(details);
     health_lbl->setAccessibleDescription(details);

@@ -156,7 +156,7 @@ BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 // One motion of a drag, 40 px one way and back by turns, over a tenth of the series.
 void BM_PanStep(benchmark::State& state) {
     HoverWindow hw;
-    hw.w->_zoom_chart(0.1, (hw.w->_full_view.lower + hw.w->_full_view.upper) / 2);
+    hw.w->_zoom_chart(0.1, (hw.w->chart.series.full.lower + hw.w->chart.series.full.upper) / 2);
     finish_step(hw);
     const QPointF from = hw.w->ax->rect().center();
     const auto send = [&](QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held) {
