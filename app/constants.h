@@ -23,5 +23,15 @@ struct Palette {
     // it (series take `accent`, reds, muted greys and the palette's hues), so a
     // focused empty chart never looks like data.
     QColor focus{0xf8, 0xfa, 0xfc};
+    // Falling candles, bars and volumes (rising ones take `accent`); 4.6:1 on `panel`.
+    QColor down{0xef, 0x44, 0x44};
+    // The other symbols laid over the main series, in the order they were added.
+    QColor compare_1{0x60, 0xa5, 0xfa};
+    QColor compare_2{0xf5, 0x9e, 0x0b};
+    QColor compare_3{0xc0, 0x84, 0xfc};
+    // The moving averages of 20, 50 and 200 bars, thin lines that stay behind the prices.
+    QColor average_1{0x7f, 0xa8, 0x9f};
+    QColor average_2{0xb3, 0x9a, 0x6b};
+    QColor average_3{0xb3, 0x8a, 0x9a};
 };
 inline const Palette COLORS;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -292,11 +293,14 @@ void FinanceApp::on_fetch_prices() {
     const QString period = period_var.get();
     const QString interval = interval_var.get();
     const QString company = company_var.get();
+    // The chart's comparisons come again with the new series.
+    std::vector<QString> comparisons;
+    for (const prices::Comparison& c : chart.comparisons) comparisons.push_back(c.symbol);
     _set_busy(true, QStringLiteral("Fetching %1 (%2, %3)...").arg(ticker, period, interval));
     background::run(
         this,
-        [client = client_ptr(), ticker, period, interval, company] {
-            return _fetch_prices_worker(*client, ticker, period, interval, company);
+        [client = client_ptr(), ticker, period, interval, company, comparisons] {
+            return _fetch_prices_worker(*client, ticker, period, interval, company, comparisons);
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
@@ -308,9 +312,24 @@ void FinanceApp::on_fetch_prices() {
 
 Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                                     const QString& ticker, const QString& period,
-                                                    const QString& interval,
-                                                    const QString& company) {
-    return attempt(
+                                                    const QString& interval, const QString& company,
+                                                    const std::vector<QString>& comparisons) {
+    // The comparisons' histories are asked for beside the main series', so that all
+    // arrive in the time of one.
+    std::vector<std::future<Result<market::PriceTable>>> compared;
+    for (const QString& symbol : comparisons)
+        compared.push_back(std::async(std::launch::async, [&client, symbol, period, interval] {
+            return _fetch_comparison_worker(client, symbol, period, interval);
+        }));
+    const auto with_comparisons = [&](Result<PriceFetch> fetched) {
+        for (std::size_t i = 0; i < compared.size(); ++i) {
+            Result<market::PriceTable> history = compared[i].get();
+            if (fetched.ok())
+                fetched.value().comparisons.push_back({comparisons[i], std::move(history)});
+        }
+        return fetched;
+    };
+    return with_comparisons(attempt(
         [&] {
             const std::string symbol = ticker.toStdString();
             // The client delivers both or fails: a history without the details it
@@ -330,16 +349,25 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             prices::HealthInput health{&df, &got.events, &got.dropped,
                                        market::is_intraday(bars) || bars == "1d", now_seconds()};
             auto findings = prices::check_health(health);
-            return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),
-                              std::move(got.events), std::move(findings)};
+            return PriceFetch{ticker,
+                              name,
+                              value_of(got.info, "currency"),
+                              last_close,
+                              std::move(df),
+                              std::move(got.events),
+                              std::move(findings),
+                              period,
+                              interval,
+                              {}};
         },
-        QStringLiteral("Fetching %1 failed.").arg(ticker));
+        QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
 
 void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     df_price = std::move(fetch.df);
-    ticker_info = TickerInfo{fetch.ticker, fetch.long_name, fetch.currency};
+    ticker_info =
+        TickerInfo{fetch.ticker, fetch.long_name, fetch.currency, fetch.period, fetch.interval};
     const QString title = QStringLiteral("%1 (%2)").arg(fetch.long_name, fetch.ticker);
     name_lbl->setText(title);
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
@@ -347,6 +375,8 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     price_events = std::move(fetch.events);
     // Also settles chart.series.has_time, on which the table's date format depends.
     _redraw_chart(fetch.ticker, df_price);
+    const QString notes =
+        _show_refetched_comparisons(std::move(fetch.comparisons)) + _chart_notes();
     _show_health(fetch.findings);
 
     price_tree->setUpdatesEnabled(false);
@@ -377,7 +407,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
 
     save_btn->setEnabled(true);
     clear_btn->setEnabled(true);
-    _set_busy(false, QStringLiteral("Fetched %1 price rows.").arg(n));
+    _set_busy(false, QStringLiteral("Fetched %1 price rows.%2").arg(n).arg(notes));
     if (sel_company_lbl) sel_company_lbl->setText(title);
     _refresh_year_quarter_options();
 }

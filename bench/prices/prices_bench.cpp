@@ -65,8 +65,16 @@ void BM_UpdateToPainted(benchmark::State& state) {
         const double last = df.close->back();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"), QStringLiteral("Example Corp"),
-                                        QStringLiteral("USD"), last, std::move(df), {}, {}});
+        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"),
+                                        QStringLiteral("Example Corp"),
+                                        QStringLiteral("USD"),
+                                        last,
+                                        std::move(df),
+                                        {},
+                                        {},
+                                        {},
+                                        {},
+                                        {}});
         const QPixmap painted = w->grab();
         benchmark::DoNotOptimize(painted.cacheKey());
     }
@@ -79,8 +87,16 @@ struct HoverWindow {
     HoverWindow() {
         market::PriceTable df = intraday_series(100000);
         const double last = df.close->back();
-        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"), QStringLiteral("Example Corp"),
-                                        QStringLiteral("USD"), last, std::move(df), {}, {}});
+        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"),
+                                        QStringLiteral("Example Corp"),
+                                        QStringLiteral("USD"),
+                                        last,
+                                        std::move(df),
+                                        {},
+                                        {},
+                                        {},
+                                        {},
+                                        {}});
         QCoreApplication::processEvents();
     }
     // A pointer position over the plot, stepping across it.

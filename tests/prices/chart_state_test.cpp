@@ -122,7 +122,8 @@ TEST_P(Dragging, TheSeriesFollowsThePointerAndStopsAtTheEnds) {
     const AxisSpan middle{full.lower + width * 1.5, full.lower + width * 2.5};
     chart.view = middle;
     EXPECT_EQ(prices::dragged_view(chart, c.to, c.plot_width), middle);  // no drag begun
-    chart.drag = {c.from, middle};
+    chart.drag.from = c.from;
+    chart.drag.view = middle;
     const AxisSpan got = prices::dragged_view(chart, c.to, c.plot_width);
     const double want_lower =
         std::clamp(middle.lower + c.shift * width, full.lower, full.upper - width);
@@ -237,6 +238,170 @@ TEST(ChartState, RowsOutsideTheTableHaveNoBar) {
     EXPECT_EQ(prices::bar_of_row(-1, 200, 100), std::nullopt);
     EXPECT_EQ(prices::bar_of_row(100, 200, 100), std::nullopt);
     EXPECT_EQ(prices::bar_of_row(5, 3, 10), std::nullopt);  // more rows than bars
+}
+
+// ---- the style and the options
+
+// With opens, highs, lows and volumes: the closes 100, 101, ... each bar 2 wide.
+market::PriceTable with_ranges(int n) {
+    market::PriceTable t = days(n);
+    t.open.emplace();
+    t.high.emplace();
+    t.low.emplace();
+    t.volume.emplace();
+    for (double c : *t.close) {
+        t.open->push_back(c - 0.5);
+        t.high->push_back(c + 1);
+        t.low->push_back(c - 1);
+        t.volume->push_back(1000);
+    }
+    return t;
+}
+
+TEST(ChartChoices, StylesCycleAndFallBackToTheLineWithoutRanges) {
+    using prices::ChartStyle;
+    EXPECT_EQ(prices::next_style(ChartStyle::Line), ChartStyle::Candles);
+    EXPECT_EQ(prices::next_style(ChartStyle::Candles), ChartStyle::OhlcBars);
+    EXPECT_EQ(prices::next_style(ChartStyle::OhlcBars), ChartStyle::Line);
+
+    ChartState chart = showing(with_ranges(5));
+    chart.style = ChartStyle::Candles;
+    EXPECT_EQ(prices::drawn_style(chart), ChartStyle::Candles);
+    prices::show_series(chart, days(5), {});      // closes only
+    EXPECT_EQ(chart.style, ChartStyle::Candles);  // the choice holds for the next series
+    EXPECT_EQ(prices::drawn_style(chart), ChartStyle::Line);
+    prices::clear_series(chart);
+    EXPECT_EQ(chart.style, ChartStyle::Candles);
+}
+
+TEST(ChartChoices, VolumeShowsOnlyWithSomeVolumeAboveZero) {
+    market::PriceTable t = with_ranges(5);
+    ChartState chart = showing(t);
+    EXPECT_FALSE(prices::volume_shown(chart));  // not chosen
+    chart.options.volume = true;
+    EXPECT_TRUE(prices::volume_shown(chart));
+    std::fill(t.volume->begin(), t.volume->end(), 0.0);
+    prices::show_series(chart, t, {});
+    EXPECT_FALSE(prices::volume_shown(chart));
+    EXPECT_TRUE(chart.options.volume);
+}
+
+TEST(ChartChoices, AveragesCycleAndAreNamed) {
+    const std::pair<int, const char*> cases[] = {{0, "Moving averages off"},
+                                                 {1, "Moving average 20"},
+                                                 {2, "Moving averages 20, 50"},
+                                                 {3, "Moving averages 20, 50, 200"}};
+    for (const auto& [n, name] : cases) {
+        EXPECT_EQ(prices::averages_name(n), QString::fromUtf8(name));
+        EXPECT_EQ(prices::next_averages(n), (n + 1) % 4);
+    }
+}
+
+// The price axis holds what the style draws: closes for the line, lows and highs for
+// candles; on the log scale only the prices above zero.
+TEST(ChartChoices, ThePriceAxisHoldsWhatTheStyleDraws) {
+    market::PriceTable t = with_ranges(10);  // lows 99 .. 108, highs 101 .. 110
+    (*t.low)[0] = -5;
+    ChartState chart = showing(t);
+    const auto line = prices::price_axis(chart, t);
+    ASSERT_TRUE(line);
+    EXPECT_GT(line->lower, 95);  // the closes 100 .. 109 with a little air
+    EXPECT_LT(line->upper, 112);
+    chart.style = prices::ChartStyle::Candles;
+    const auto candles = prices::price_axis(chart, t);
+    ASSERT_TRUE(candles);
+    EXPECT_LE(candles->lower, -5);
+    EXPECT_GE(candles->upper, 110);
+    chart.options.log_scale = true;
+    const auto log = prices::price_axis(chart, t);
+    ASSERT_TRUE(log);
+    EXPECT_GT(log->lower, 0);  // the bar with a low below zero is left out
+    EXPECT_GE(log->upper, 110);
+}
+
+TEST(ChartChoices, TradingTimeKeepsTheViewOnTheSameBars) {
+    // Four weeks of weekdays from Friday 2024-03-01: weekends between them.
+    std::vector<std::string> weekdays;
+    for (QDate d(2024, 3, 1); weekdays.size() < 20; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5) weekdays.push_back(d.toString(Qt::ISODate).toStdString());
+    const market::PriceTable t = bars_at("America/New_York", weekdays);
+    ChartState chart = showing(t);
+    prices::set_trading_time(chart, true);
+    ASSERT_EQ(chart.series.x.size(), 20u);
+    EXPECT_EQ(chart.series.x[1], 1);  // Monday right after Friday
+    EXPECT_EQ(chart.series.times[1], double(t.date[1]));
+    EXPECT_EQ(chart.view, chart.series.full);  // the whole series stays whole
+    // A view of the last ten bars stays on them across the switch and back.
+    ASSERT_TRUE(prices::set_view(chart, {9.5, 19.5}));
+    const auto in_view = [&] {
+        const prices::BarRange r = prices::bars_in_view(chart);
+        return std::pair(r.first, r.last);
+    };
+    prices::set_trading_time(chart, false);
+    EXPECT_EQ(chart.series.x[1], double(t.date[1]));
+    EXPECT_EQ(in_view(), (std::pair<std::size_t, std::size_t>{10, 20}));
+    prices::set_trading_time(chart, true);
+    EXPECT_EQ(in_view(), (std::pair<std::size_t, std::size_t>{10, 20}));
+}
+
+// ---- comparisons
+
+TEST(ChartChoices, ComparisonsAreReBasedToTheViewAndLimitedToThree) {
+    const market::PriceTable main = days(10);
+    market::PriceTable other = days(10);
+    for (double& c : *other.close) c *= 2;
+    ChartState chart = showing(main);
+    using prices::Compared;
+    EXPECT_EQ(prices::add_comparison(chart, main, "AAA", other, true), Compared::Added);
+    EXPECT_EQ(prices::add_comparison(chart, main, "AAA", other, true), Compared::Replaced);
+    ASSERT_EQ(chart.comparisons.size(), 1u);
+    EXPECT_EQ(chart.base, 100);
+    EXPECT_DOUBLE_EQ(chart.percent[9], 9);
+    EXPECT_DOUBLE_EQ(chart.comparisons[0].percent[9], 9);
+    EXPECT_FALSE(prices::log_shown(chart));  // percent is on the linear axis
+
+    // A view from bar 5 counts from it.
+    ASSERT_TRUE(prices::set_view(chart, {main.date[5] - 1.0, double(main.date[9])}));
+    EXPECT_EQ(chart.base, 105);
+    EXPECT_DOUBLE_EQ(chart.percent[5], 0);
+    EXPECT_NEAR(chart.change, 400.0 / 105, 1e-9);
+
+    market::PriceTable elsewhere = days(10);
+    for (auto& d : elsewhere.date) d -= 400 * 86400;
+    EXPECT_EQ(prices::add_comparison(chart, main, "OLD", elsewhere, true), Compared::NoCommonDates);
+    EXPECT_EQ(prices::add_comparison(chart, main, "BBB", other, true), Compared::Added);
+    EXPECT_EQ(prices::add_comparison(chart, main, "CCC", other, true), Compared::Added);
+    EXPECT_EQ(prices::add_comparison(chart, main, "DDD", other, true), Compared::Full);
+    EXPECT_EQ(chart.comparisons.size(), 3u);
+
+    prices::remove_comparison(chart, 0);
+    prices::remove_comparison(chart, 0);
+    prices::remove_comparison(chart, 0);
+    EXPECT_TRUE(chart.comparisons.empty());
+    EXPECT_TRUE(chart.percent.empty());
+    EXPECT_EQ(prices::drawn_price(chart, 123), 123);  // prices again
+}
+
+// ---- the marks and the read-out
+
+TEST(ChartChoices, TheReadOutOfCandlesNamesTheBarAndTheMoveFromTheMark) {
+    const market::PriceTable t = with_ranges(10);
+    ChartState chart = showing(t);
+    EXPECT_FALSE(prices::reading_of(chart, t, "XYZ", 3, {}).ohlc);
+    chart.style = prices::ChartStyle::OhlcBars;
+    prices::place_read_out(chart, 3, false);
+    chart.marks.mark = 1;
+    const prices::BarReading r = prices::reading_of(chart, t, "XYZ", 3, {});
+    EXPECT_TRUE(r.ohlc);
+    EXPECT_EQ(std::tuple(r.open, r.high, r.low, r.close, r.volume),
+              std::tuple(102.5, 104.0, 102.0, 103.0, 1000.0));
+    ASSERT_TRUE(r.from_mark);
+    EXPECT_EQ(r.from_mark->change, 2);
+    EXPECT_EQ(prices::measured_bars(chart), (std::pair<std::size_t, std::size_t>{1, 3}));
+    chart.marks = {};
+    chart.marks.band_from = 7;
+    chart.marks.band_to = 4;
+    EXPECT_EQ(prices::measured_bars(chart), (std::pair<std::size_t, std::size_t>{7, 4}));
 }
 
 }  // namespace
