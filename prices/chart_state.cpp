@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "prices/bar_merge.h"
+#include "prices/calendar_ticks.h"
 #include "prices/compare.h"
 #include "prices/log_scale.h"
 #include "prices/moving_average.h"
@@ -72,6 +73,7 @@ void show_series(ChartState& chart, const market::PriceTable& table,
     else
         s.close.assign(table.size(), market::kMissing);
     s.has_time = series_has_time(table.date, s.clock);
+    s.days = bar_days(s.times, s.clock);
     s.events = events_by_bar(s.times, events);
     s.event_times.clear();
     for (const market::PriceEvent& e : events) s.event_times.push_back(double(e.date));

@@ -50,6 +50,7 @@ struct ChartSeries {
     std::vector<double> event_times;  // each event's instant
     std::vector<double> event_x;      // and its place on the time axis
     AxisSpan full;                  // the time axis over the whole series
+    std::vector<double> days;       // the days with bars (bar_days), for the calendar's ticks
     TradingAxis trading;            // the trading-time axis, made once
     bool has_ranges = false;        // whether any bar has an open, a high or a low
     bool has_volume = false;        // whether any bar has a volume above zero

@@ -457,9 +457,9 @@ void FinanceApp::_set_time_axis() {
                                              most);
             };
         else
-            make = [clock = s.clock, with_time = s.has_time,
-                    days = prices::bar_days(s.times, s.clock)](const QCPRange& r, int most) {
-                return prices::calendar_ticks(r.lower, r.upper, clock, with_time, most, days);
+            make = [this, with_time = s.has_time](const QCPRange& r, int most) {
+                return prices::calendar_ticks(r.lower, r.upper, chart.series.clock, with_time, most,
+                                              chart.series.days);
             };
         axis->setTicker(QSharedPointer<prices::TimeTicker>::create(axis, std::move(make)));
     }
