@@ -17,7 +17,8 @@ struct Palette {
     QColor border{0x4C, 0x61, 0x7D};
     QColor accent{0x16, 0xa3, 0x4a};
     QColor accent_dim{0x0b, 0x7d, 0x36};
-    // A fall, as text on `bg` (6.7:1); a rise takes `accent` (5.7:1).
+    // A fall: the quote's change as text on `bg` (6.7:1), falling candles, bars and
+    // volumes on `panel`; a rise takes `accent` (5.7:1).
     QColor down{0xf8, 0x71, 0x71};
     QColor table_row{0x11, 0x16, 0x1c};
     QColor table_alt{0x0e, 0x14, 0x1a};
@@ -25,5 +26,13 @@ struct Palette {
     // it (series take `accent`, reds, muted greys and the palette's hues), so a
     // focused empty chart never looks like data.
     QColor focus{0xf8, 0xfa, 0xfc};
+    // The other symbols laid over the main series, in the order they were added.
+    QColor compare_1{0x60, 0xa5, 0xfa};
+    QColor compare_2{0xf5, 0x9e, 0x0b};
+    QColor compare_3{0xc0, 0x84, 0xfc};
+    // The moving averages of 20, 50 and 200 bars, thin lines that stay behind the prices.
+    QColor average_1{0x7f, 0xa8, 0x9f};
+    QColor average_2{0xb3, 0x9a, 0x6b};
+    QColor average_3{0xb3, 0x8a, 0x9a};
 };
 inline const Palette COLORS;

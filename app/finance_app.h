@@ -14,11 +14,13 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/dialogs.h"
@@ -28,7 +30,7 @@
 #include "market/market_data.h"
 #include "market/quote.h"
 #include "market/types.h"
-#include "prices/chart_view.h"
+#include "prices/chart_state.h"
 #include "prices/price_events.h"
 #include "prices/price_health.h"
 
@@ -37,19 +39,27 @@ enum class Quarter;
 class TrendPanel;
 }
 namespace prices {
+class AxisBreaks;
 class EventMarks;
+class PriceBars;
+class VolumeBars;
 }
 
 class QComboBox;
 class QCustomPlot;
 class QCPAxisRect;
+class QCPGraph;
+class QCPItemRect;
 class QCPItemStraightLine;
+class QCPItemText;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QToolButton;
 class QTreeWidget;
 class QKeyEvent;
 class QMouseEvent;
@@ -62,7 +72,14 @@ struct TickerInfo {
     QString ticker;
     QString name;
     QString currency;
+    QString period, interval;  // of the fetch
     bool empty() const { return ticker.isEmpty(); }
+};
+
+// Another symbol's history fetched to lay over the chart, or why it failed.
+struct ComparisonFetch {
+    QString symbol;
+    Result<market::PriceTable> history;
 };
 
 // What a successful price fetch hands to the UI thread.
@@ -75,6 +92,8 @@ struct PriceFetch {
     std::vector<market::PriceEvent> events;        // splits, dividends, capital gains
     std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
     market::Quote quote;                          // the quote at a glance
+    QString period, interval;
+    std::vector<ComparisonFetch> comparisons;  // the symbols the chart compared with, fetched again
 };
 
 // A loaded statement whole, with what it is: the trend panel reads every period of it.
@@ -160,22 +179,25 @@ public:
     QCPItemStraightLine* cross_vline = nullptr;
     QCPItemStraightLine* cross_hline = nullptr;
     QLabel* hover_float = nullptr;
-    std::vector<double> _hover_x;
-    std::vector<double> _hover_y;
-    bool _hover_has_time = false;
-    market::ExchangeClock _hover_clock;  // the clock the read-out reads its dates on
-    bool _hover_redraw_pending = false;  // an idle repaint of the crosshair layer is queued
-    QSize _read_out_size;                        // the read-out's size for a bar without events
-    prices::EventMarks* event_marks = nullptr;   // the events' markers along the plot's bottom
-    std::vector<prices::BarEvents> _bar_events;  // the events, by the bar they belong to
-    prices::AxisSpan _full_view;                 // the time axis over the whole series
-    std::optional<std::size_t> _read_out_bar;    // the bar the read-out rests on
-    bool _read_out_at_pointer = false;           // placed by the pointer, not by keys or the table
-    bool _read_out_hidden = true;                // hidden (pointer gone, Escape) since it was placed
-    std::optional<double> _drag_from;            // pixel where a pan by dragging began
-    prices::AxisSpan _drag_view;                 // the view when it began
-    QTimer* _table_follow = nullptr;             // selects the read-out's row once it rests
-    bool _table_following = false;               // the table's selection is being set from the chart
+    prices::ChartState chart;        // series, view, style, options, comparisons, read-out, marks
+    QCPGraph* close_line = nullptr;  // the line style's closes (or percentages, while comparing)
+    std::array<QCPGraph*, prices::kAverageWindows.size()> average_lines{};
+    std::array<QCPGraph*, prices::kMostComparisons> compare_lines{};
+    prices::PriceBars* price_bars = nullptr;  // candles or OHLC bars
+    QCPAxisRect* vol_ax = nullptr;            // the volume pane, in the layout while shown
+    prices::VolumeBars* volume_bars = nullptr;
+    std::array<prices::AxisBreaks*, 2> axis_breaks{};  // trading time's breaks, on both panes
+    prices::EventMarks* event_marks = nullptr;  // the events' markers along the plot's bottom
+    QCPItemRect* measure_band = nullptr;        // between the measured bars
+    QCPItemText* measure_label = nullptr;       // the measure's figures, at the band's top
+    QCPItemStraightLine* mark_line = nullptr;   // the keyboard's mark
+    QToolButton* chart_menu_btn = nullptr;      // the chart's top-right corner
+    QMenu* chart_menu = nullptr;                // every choice of the chart, with its key
+    QLineEdit* compare_entry = nullptr;         // another symbol to lay over the chart
+    QWidget* chart_legend = nullptr;            // the averages' and comparisons' names
+    bool _hover_redraw_pending = false;         // an idle repaint of the crosshair layer is queued
+    QTimer* _table_follow = nullptr;            // selects the read-out's row once it rests
+    bool _table_following = false;              // the table's selection is being set from the chart
 
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;
@@ -235,23 +257,38 @@ public:
     QWidget* _build_price_controls(QWidget* parent);
     QWidget* _build_price_info(QWidget* parent);
     QWidget* _build_price_table(QWidget* parent);
-    static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client, const QString& ticker,
-                                                   const QString& period, const QString& interval,
-                                                   const QString& company);
+    static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client,
+                                                   const QString& ticker, const QString& period,
+                                                   const QString& interval, const QString& company,
+                                                   const std::vector<QString>& comparisons);
     void _update_prices_ui(PriceFetch fetch);
     void _show_quote();  // writes the quote line for now and sets its timer
 
     // ---- chart (prices/) ----
     void _build_chart(QWidget* parent);
+    void _build_chart_series();
+    void _make_series_lines();
+    void _build_read_out(QWidget* parent);
+    void _build_measure();
+    void _connect_chart_input();
+    bool _on_plot(const QPointF& pixel) const;
     void _redraw_chart(const QString& ticker, const market::PriceTable& df);
+    void _draw_series();
+    void _draw_series_lines();
+    void _set_time_axis();
+    void _show_volume_pane(bool shown);
+    void _fit_chart_axes();
+    void _fit_price_axis();
+    void _size_read_out();
     void _reset_chart();
-    void _prepare_hover_data(const market::PriceTable& df);
-    QString _format_dt(double axis_seconds) const;
+    QString _format_dt(double instant) const;
     void _on_chart_hover(const QPointF& pixel, const QPoint& global_pos);
+    double _level_of(std::size_t bar) const;
     void _hide_hover();
     void _request_hover_redraw();
+    void _draw_measure();
+    void _drag_measure(QMouseEvent* event);
     // Exploring: the view of the time axis, the read-out moved by keys or the table.
-    prices::AxisSpan _chart_view() const;
     void _set_chart_view(prices::AxisSpan view);
     void _zoom_chart(double factor, double anchor);
     void _show_read_out(std::size_t bar, std::optional<QPointF> pointer);
@@ -265,6 +302,40 @@ public:
     void _show_chart_focus(bool focused);
     void _select_read_out_row();
     void _on_price_row_selected();
+
+    // ---- the chart's menu and choices (prices/) ----
+    void _build_chart_menu(QWidget* parent);
+    void _fill_chart_menu();
+    void _open_chart_menu(std::optional<QPoint> global_pos);
+    void _place_chart_controls();
+    bool _on_chart_choice_key(QKeyEvent* event);  // true: the key made a choice
+    void _choose_style(prices::ChartStyle style);
+    void _choose_volume(bool shown);
+    void _choose_trading_time(bool on);
+    void _choose_log_scale(bool on);
+    void _choose_averages(int averages);
+    void _set_measure_mark();
+    void _clear_measure();
+    void _after_chart_choice(const QString& announcement);
+    QString _chart_notes() const;
+    void _announce(const QString& text);
+
+    // ---- comparisons (prices/) ----
+    void _build_compare_entry(QWidget* parent);
+    void _build_chart_legend(QWidget* parent);
+    void _open_compare();
+    void _on_compare_entered();
+    void _fetch_comparison(const QString& symbol);
+    static Result<market::PriceTable> _fetch_comparison_worker(market::MarketData& client,
+                                                               const QString& symbol,
+                                                               const QString& period,
+                                                               const QString& interval);
+    std::pair<bool, QString> _show_comparison(const QString& symbol,
+                                              Result<market::PriceTable> history);
+    QString _show_refetched_comparisons(std::vector<ComparisonFetch> fetched);
+    void _remove_comparison(std::size_t i);
+    void _fill_chart_legend();
+    void _update_chart_legend();
     void _show_health(const std::vector<prices::HealthFinding>& findings);
 
     // ---- Financials tab (financials/) ----

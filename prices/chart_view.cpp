@@ -65,7 +65,7 @@ AxisSpan revealing(AxisSpan view, AxisSpan full, double x) {
 
 bool is_full(AxisSpan view, AxisSpan full) { return view.lower <= full.lower && view.upper >= full.upper; }
 
-std::optional<AxisSpan> price_span_of(const std::vector<double>& closes, BarRange range) {
+std::optional<ValueRange> close_range(const std::vector<double>& closes, BarRange range) {
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (std::size_t i = range.first; i < std::min(range.last, closes.size()); ++i) {
@@ -75,7 +75,13 @@ std::optional<AxisSpan> price_span_of(const std::vector<double>& closes, BarRang
         high = std::max(high, y);
     }
     if (low > high) return std::nullopt;
-    return price_span(low, high);
+    return ValueRange{low, high};
+}
+
+std::optional<AxisSpan> price_span_of(const std::vector<double>& closes, BarRange range) {
+    const auto r = close_range(closes, range);
+    if (!r) return std::nullopt;
+    return price_span(r->low, r->high);
 }
 
 }  // namespace prices

@@ -46,6 +46,13 @@ AxisSpan revealing(AxisSpan view, AxisSpan full, double x);
 // Whether `view` is the whole series.
 bool is_full(AxisSpan view, AxisSpan full);
 
+// The lowest and the highest close of `range`; none when no bar of the range has one.
+struct ValueRange {
+    double low = 0;
+    double high = 0;
+};
+std::optional<ValueRange> close_range(const std::vector<double>& closes, BarRange range);
+
 // The price axis over the closes of `range`, with the air of price_span; none when no
 // bar of the range has a close.
 std::optional<AxisSpan> price_span_of(const std::vector<double>& closes, BarRange range);

@@ -33,13 +33,19 @@ std::size_t align_closes(const market::PriceTable& main, const market::PriceTabl
     return found;
 }
 
+std::optional<double> rebase_base(const std::vector<double>& values, BarRange view) {
+    const std::size_t end = std::min(view.last, values.size());
+    for (std::size_t i = view.first; i < end; ++i)
+        if (values[i] > 0 && std::isfinite(values[i])) return values[i];
+    return std::nullopt;
+}
+
 double rebase(const std::vector<double>& values, BarRange view, std::vector<double>& percent) {
     percent.assign(values.size(), market::kMissing);
+    const auto found = rebase_base(values, view);
+    if (!found) return market::kMissing;
+    const double base = *found;
     const std::size_t end = std::min(view.last, values.size());
-    std::size_t i = view.first;
-    while (i < end && !(values[i] > 0 && std::isfinite(values[i]))) ++i;
-    if (i == end) return market::kMissing;
-    const double base = values[i];
     for (std::size_t j = 0; j < values.size(); ++j) percent[j] = (values[j] / base - 1) * 100;
     for (std::size_t j = end; j-- > view.first;)
         if (std::isfinite(percent[j])) return percent[j];

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "market/types.h"
@@ -24,6 +25,10 @@ namespace prices {
 // none means the two have no dates in common.
 std::size_t align_closes(const market::PriceTable& main, const market::PriceTable& other,
                          bool by_date, std::vector<double>& aligned);
+
+// The first value above zero among the bars of `view`, from which the view's
+// percentages count; none when no bar of the view has one.
+std::optional<double> rebase_base(const std::vector<double>& values, BarRange view);
 
 // `values` as the percentage change from the first value above zero among the bars of
 // `view`, in `percent` (one per value, its storage reused; missing where the value

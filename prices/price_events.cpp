@@ -92,10 +92,11 @@ QString events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar) {
     return own ? own->text : QString();
 }
 
-std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events, double apart) {
+std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events,
+                                   const std::vector<double>& places, double apart) {
     std::vector<EventMark> marks;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const double at = double(events[i].date);
+    for (std::size_t i = 0; i < events.size() && i < places.size(); ++i) {
+        const double at = places[i];
         if (!marks.empty() && at - marks.back().at < apart) {
             marks.back().kind = notable(marks.back().kind, events[i].kind);
             marks.back().last = i + 1;

@@ -31,19 +31,21 @@ QString events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar);
 
 // One mark along the chart's bottom, standing for events [first, last) of the list.
 struct EventMark {
-    double at = 0;  // where it stands: the date of its first event
+    double at = 0;  // where it stands: the place of its first event
     // Its shape: a split's if it holds one, else a capital gain's if it holds one.
     market::PriceEvent::Kind kind = market::PriceEvent::Kind::Dividend;
     std::size_t first = 0, last = 0;
 };
 
-// The marks of date-ordered `events` where a mark covers `apart` seconds of the time
-// axis: each takes the events less than `apart` after its first, so that no two marks
-// overlap however dense the events are.
-std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events, double apart);
+// The marks of date-ordered `events` standing at `places` on the time axis (one each,
+// ascending: their dates, or their places in trading time) where a mark covers
+// `apart` of the axis: each takes the events less than `apart` after its first, so
+// that no two marks overlap however dense the events are.
+std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events,
+                                   const std::vector<double>& places, double apart);
 
-// The bar of the mark the pointer is on at `x` (UTC seconds) where marks cover `apart`
-// seconds: that of the mark's first event with a bar, for the mark nearest to `x` within
+// The bar of the mark the pointer is on at `x` on the time axis where marks cover
+// `apart` of it: that of the mark's first event with a bar, for the mark nearest to `x` within
 // half its width; none off the marks.
 std::optional<std::size_t> bar_of_mark_at(const std::vector<BarEvents>& by_bar,
                                           const std::vector<EventMark>& marks, double x,

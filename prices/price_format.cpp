@@ -39,6 +39,15 @@ QString axis_number(double value, double step) {
     return grouped_fixed(value, decimals);
 }
 
+QString axis_percent(double value, double step) {
+    QString text = axis_number(value, step);
+    if (text.isEmpty()) return text;
+    const bool zero =
+        std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (!zero && !text.startsWith(QLatin1Char('-'))) text.prepend(QLatin1Char('+'));
+    return text + QStringLiteral(" %");
+}
+
 QString last_close_text(double last_close, const QString& currency) {
     const QString value =
         std::isfinite(last_close) ? format_price(last_close) : QStringLiteral("n/a");
@@ -64,25 +73,87 @@ QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& c
     return QString::fromLatin1(buf);
 }
 
-QString read_out_text(const QString& when, double close, const QString& events) {
-    const QString value = std::isfinite(close) ? format_price(close) : QStringLiteral("n/a");
-    QString text = QStringLiteral("%1  |  %2").arg(when, value);
-    if (!events.isEmpty()) text += QStringLiteral("  |  ") + events;
+namespace {
+
+QString price_or_na(double value) {
+    return std::isfinite(value) ? format_price(value) : QStringLiteral("n/a");
+}
+
+// "up 3.2 percent", "down 0.4 percent", "unchanged", "no value".
+QString spoken_percent(double percent) {
+    if (!std::isfinite(percent)) return QStringLiteral("no value");
+    const QString written = signed_percent(percent);
+    if (!written.startsWith(QLatin1Char('+')) && !written.startsWith(QLatin1Char('-')))
+        return QStringLiteral("unchanged");
+    return QStringLiteral("%1 %2 percent")
+        .arg(QLatin1String(percent > 0 ? "up" : "down"), written.mid(1).chopped(2));
+}
+
+}  // namespace
+
+QString read_out_text(const BarReading& r) {
+    QString text = r.when + QStringLiteral("  |  ");
+    if (r.ohlc) {
+        text += QStringLiteral("open %1  high %2  low %3  close %4")
+                    .arg(price_or_na(r.open), price_or_na(r.high), price_or_na(r.low),
+                         price_or_na(r.close));
+        if (std::isfinite(r.volume)) text += QStringLiteral("  volume ") + format_volume(r.volume);
+    } else {
+        text += price_or_na(r.close);
+    }
+    if (!r.changes.empty()) {
+        QStringList changes;
+        for (const auto& [symbol, percent] : r.changes) {
+            const QString written = signed_percent(percent);
+            changes << symbol + QLatin1Char(' ') +
+                           (written.isEmpty() ? QStringLiteral("n/a") : written);
+        }
+        text += QStringLiteral("  |  ") + changes.join(QStringLiteral("  "));
+    }
+    if (r.from_mark)
+        text += QStringLiteral("  |  from the mark ") + measure_text(*r.from_mark, r.with_time);
+    if (!r.events.isEmpty()) text += QStringLiteral("  |  ") + r.events;
     return text;
+}
+
+QString read_out_text(const QString& when, double close, const QString& events) {
+    return read_out_text(BarReading{when, close, false, {}, {}, {}, {}, {}, {}, false, events});
+}
+
+QString spoken_read_out(const BarReading& r) {
+    QStringList parts{r.when};
+    const auto value = [&parts](const char* name, double v) {
+        parts << (std::isfinite(v)
+                      ? QStringLiteral("%1 %2").arg(QLatin1String(name), format_price(v))
+                      : QStringLiteral("no %1").arg(QLatin1String(name)));
+    };
+    if (r.ohlc) {
+        value("open", r.open);
+        value("high", r.high);
+        value("low", r.low);
+    }
+    value("close", r.close);
+    if (r.ohlc && std::isfinite(r.volume))
+        parts << QStringLiteral("volume ") + format_volume(r.volume);
+    for (const auto& [symbol, percent] : r.changes)
+        parts << symbol + QLatin1Char(' ') + spoken_percent(percent);
+    if (r.from_mark)
+        parts << QStringLiteral("from the mark ") + spoken_measure(*r.from_mark, r.with_time);
+    if (!r.events.isEmpty()) parts << r.events;
+    return parts.join(QStringLiteral(", "));
 }
 
 QString spoken_read_out(const QString& when, double close, const QString& events) {
-    QString text = std::isfinite(close) ? QStringLiteral("%1, close %2").arg(when, format_price(close))
-                                        : QStringLiteral("%1, no close").arg(when);
-    if (!events.isEmpty()) text += QStringLiteral(", ") + events;
-    return text;
+    return spoken_read_out(BarReading{when, close, false, {}, {}, {}, {}, {}, {}, false, events});
 }
 
-QStringList widest_read_outs(const QString& when, double low, double high, QChar digit) {
+QStringList widest_read_outs(const BarReading& pattern, double low, double high, QChar digit) {
     QStringList out;
-    // The most digits come with the largest magnitude, a sign with a negative close.
-    for (double close : {low, high, market::kMissing}) {
-        QString text = read_out_text(when, close);
+    // The most digits come with the largest magnitude, a sign with a negative price.
+    for (double price : {low, high, market::kMissing}) {
+        BarReading r = pattern;
+        r.open = r.high = r.low = r.close = price;
+        QString text = read_out_text(r);
         for (QChar& c : text)
             if (c.isDigit()) c = digit;
         if (!out.contains(text)) out << text;

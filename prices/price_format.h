@@ -11,10 +11,14 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "market/exchange_clock.h"
+#include "market/types.h"
+#include "prices/measure.h"
 
 namespace prices {
 
@@ -28,6 +32,10 @@ QString format_volume(double value);
 // "12,500" for steps of 500, "1,234.5" for steps of 0.5; empty for a missing value.
 QString axis_number(double value, double step);
 
+// A tick of the percent axis while comparing, `step` apart from its neighbours:
+// "+12.5 %", "-5 %", "0 %".
+QString axis_percent(double value, double step);
+
 // "Last Close: 1,234.50 USD", or without the currency when none is known. A missing
 // close reads "n/a", since the service sometimes ends a series on an empty bar.
 QString last_close_text(double last_close, const QString& currency);
@@ -39,18 +47,41 @@ bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const market:
 // "%Y-%m-%d %H:%M" with a time of day, "%Y-%m-%d" without.
 QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& clock, bool with_time);
 
+// What the read-out says of one bar.
+struct BarReading {
+    QString when;  // its date, as format_bar_time writes it
+    double close = market::kMissing;
+    // In candle and bar styles: open, high, low and volume too.
+    bool ohlc = false;
+    double open = market::kMissing, high = market::kMissing, low = market::kMissing;
+    double volume = market::kMissing;
+    std::vector<std::pair<QString, double>> changes;  // while comparing: each symbol's percent
+    std::optional<Measure> from_mark;                 // the move from the mark to this bar
+    bool with_time = false;                           // the series has a time of day
+    QString events;                                   // "split 4:1", "2 dividends"
+};
+
 // The hover read-out: "2024-03-01  |  1,234.50", or "... |  n/a" without a close;
-// the bar's events, where it has any, after another bar ("...  |  split 4:1").
+// in candle and bar styles "2024-10-09  |  open 227.78  high 229.75  low 227.17  close
+// 229.54  volume 33,591,100" (a missing value "n/a"). After further bars the changes
+// ("AAPL +3.2 %  ^GSPC -0.4 %", "n/a" for a series without a value), the move from
+// the mark ("from the mark +12.34 (+5.6 %) · 21 bars · 30 days") and the events.
+QString read_out_text(const BarReading& r);
 QString read_out_text(const QString& when, double close, const QString& events = QString());
 
 // The read-out as a screen reader says it: "2024-10-09, close 229.54", "..., no
-// close", with the bar's events after a comma.
+// close"; "2024-10-09, open 227.78, high 229.75, low 227.17, close 229.54, volume
+// 33,591,100"; then "AAPL up 3.2 percent", "^GSPC no value", "from the mark up 12.34,
+// 5.6 percent, over 21 bars, 30 days" and the events, each after a comma.
+QString spoken_read_out(const BarReading& r);
 QString spoken_read_out(const QString& when, double close, const QString& events = QString());
 
-// The longest read-outs a series whose closes lie between `low` and `high` can show,
-// every digit written as `digit`: with the widest digit of a font, no read-out of the
-// series is wider than the widest of these (the dates of one series are all alike).
-QStringList widest_read_outs(const QString& when, double low, double high, QChar digit);
+// The longest read-outs of `pattern` (its when, style and volume) a series whose
+// prices lie between `low` and `high` can show, every digit written as `digit`: with
+// the widest digit of a font, no read-out of the series is wider than the widest of
+// these (the dates of one series are all alike). Changes, marks and events are not
+// counted: the window measures those as they come.
+QStringList widest_read_outs(const BarReading& pattern, double low, double high, QChar digit);
 
 // Index of the bar nearest to `x` in ascending `xs` (which must not be empty); a tie
 // goes to the earlier bar, and a pointer beyond either end takes the end bar.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -304,11 +305,14 @@ void FinanceApp::on_fetch_prices() {
     const QString period = period_var.get();
     const QString interval = interval_var.get();
     const QString company = company_var.get();
+    // The chart's comparisons come again with the new series.
+    std::vector<QString> comparisons;
+    for (const prices::Comparison& c : chart.comparisons) comparisons.push_back(c.symbol);
     _set_busy(true, QStringLiteral("Fetching %1 (%2, %3)...").arg(ticker, period, interval));
     background::run(
         this,
-        [client = client_ptr(), ticker, period, interval, company] {
-            return _fetch_prices_worker(*client, ticker, period, interval, company);
+        [client = client_ptr(), ticker, period, interval, company, comparisons] {
+            return _fetch_prices_worker(*client, ticker, period, interval, company, comparisons);
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
@@ -320,9 +324,24 @@ void FinanceApp::on_fetch_prices() {
 
 Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                                     const QString& ticker, const QString& period,
-                                                    const QString& interval,
-                                                    const QString& company) {
-    return attempt(
+                                                    const QString& interval, const QString& company,
+                                                    const std::vector<QString>& comparisons) {
+    // The comparisons' histories are asked for beside the main series', so that all
+    // arrive in the time of one.
+    std::vector<std::future<Result<market::PriceTable>>> compared;
+    for (const QString& symbol : comparisons)
+        compared.push_back(std::async(std::launch::async, [&client, symbol, period, interval] {
+            return _fetch_comparison_worker(client, symbol, period, interval);
+        }));
+    const auto with_comparisons = [&](Result<PriceFetch> fetched) {
+        for (std::size_t i = 0; i < compared.size(); ++i) {
+            Result<market::PriceTable> history = compared[i].get();
+            if (fetched.ok())
+                fetched.value().comparisons.push_back({comparisons[i], std::move(history)});
+        }
+        return fetched;
+    };
+    return with_comparisons(attempt(
         [&] {
             const std::string symbol = ticker.toStdString();
             // The client delivers both or fails: a history without the details it
@@ -349,15 +368,19 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               std::move(df),
                               std::move(got.events),
                               std::move(findings),
-                              std::move(got.quote)};
+                              std::move(got.quote),
+                              period,
+                              interval,
+                              {}};
         },
-        QStringLiteral("Fetching %1 failed.").arg(ticker));
+        QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
 
 void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     df_price = std::move(fetch.df);
-    ticker_info = TickerInfo{fetch.ticker, fetch.long_name, fetch.currency};
+    ticker_info =
+        TickerInfo{fetch.ticker, fetch.long_name, fetch.currency, fetch.period, fetch.interval};
     const QString title = QStringLiteral("%1 (%2)").arg(fetch.long_name, fetch.ticker);
     name_lbl->setText(title);
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
@@ -365,8 +388,10 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     _show_quote();
 
     price_events = std::move(fetch.events);
-    // Also settles _hover_has_time, on which the table's date format depends.
+    // Also settles chart.series.has_time, on which the table's date format depends.
     _redraw_chart(fetch.ticker, df_price);
+    const QString notes =
+        _show_refetched_comparisons(std::move(fetch.comparisons)) + _chart_notes();
     _show_health(fetch.findings);
 
     price_tree->setUpdatesEnabled(false);
@@ -377,7 +402,8 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     items.reserve(n - first);
     for (int row = first, i = 0; row < n; ++row, ++i) {
         auto* item = new QTreeWidgetItem;
-        item->setText(kDate, prices::format_bar_time(df_price.date[row], df_price.clock, _hover_has_time));
+        item->setText(kDate, prices::format_bar_time(df_price.date[row], df_price.clock,
+                                                     chart.series.has_time));
         for (Column c : {kOpen, kHigh, kLow, kClose})
             if (const auto* values = column(df_price, c))
                 item->setText(c, prices::format_price((*values)[row]));
@@ -396,14 +422,14 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
 
     save_btn->setEnabled(true);
     clear_btn->setEnabled(true);
-    _set_busy(false, QStringLiteral("Fetched %1 price rows.").arg(n));
+    _set_busy(false, QStringLiteral("Fetched %1 price rows.%2").arg(n).arg(notes));
     if (sel_company_lbl) sel_company_lbl->setText(title);
     _refresh_year_quarter_options();
 }
 
 void FinanceApp::_show_health(const std::vector<prices::HealthFinding>& findings) {
     const QString line = prices::health_line(findings);
-    const QString details = prices::health_details(findings, df_price.clock, _hover_has_time);
+    const QString details = prices::health_details(findings, df_price.clock, chart.series.has_time);
     health_lbl->setText(line);
     health_lbl->setToolTip(details);
     health_lbl->setAccessibleDescription(details);

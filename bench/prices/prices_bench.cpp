@@ -2,7 +2,9 @@
 // window, and one pointer motion over a long chart. Goals: 250 bars within 10 ms,
 // 16,000 bars within 50 ms; a motion within 50 us, and a burst of 1,000 motions
 // causing at most a handful of full replots (the crosshair layer repaints alone); a
-// step of zooming or panning painted within 16 ms at 100,000 bars.
+// step of zooming or panning painted within 16 ms at 100,000 bars; on the market
+// chart, a choice (style, volume, log scale) painted within 16 ms and, with candles
+// and volume, a zoom step within 8 ms and a motion within 50 us.
 //
 // Run with QT_QPA_PLATFORM=offscreen (set by default) so no display is needed.
 
@@ -10,14 +12,16 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPixmap>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/finance_app.h"
 #include "bench/support/quiet_market.h"
+#include "prices/chart_state.h"
 #include "prices/qcustomplot_include.h"
 
 namespace {
@@ -65,8 +69,16 @@ void BM_UpdateToPainted(benchmark::State& state) {
         const double last = df.close->back();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"), QStringLiteral("Example Corp"),
-                                        QStringLiteral("USD"), last, std::move(df), {}, {}});
+        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"),
+                                        QStringLiteral("Example Corp"),
+                                        QStringLiteral("USD"),
+                                        last,
+                                        std::move(df),
+                                        {},
+                                        {},
+                                        {},
+                                        {},
+                                        {}});
         const QPixmap painted = w->grab();
         benchmark::DoNotOptimize(painted.cacheKey());
     }
@@ -79,8 +91,16 @@ struct HoverWindow {
     HoverWindow() {
         market::PriceTable df = intraday_series(100000);
         const double last = df.close->back();
-        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"), QStringLiteral("Example Corp"),
-                                        QStringLiteral("USD"), last, std::move(df), {}, {}});
+        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"),
+                                        QStringLiteral("Example Corp"),
+                                        QStringLiteral("USD"),
+                                        last,
+                                        std::move(df),
+                                        {},
+                                        {},
+                                        {},
+                                        {},
+                                        {}});
         QCoreApplication::processEvents();
     }
     // A pointer position over the plot, stepping across it.
@@ -156,7 +176,7 @@ BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 // One motion of a drag, 40 px one way and back by turns, over a tenth of the series.
 void BM_PanStep(benchmark::State& state) {
     HoverWindow hw;
-    hw.w->_zoom_chart(0.1, (hw.w->_full_view.lower + hw.w->_full_view.upper) / 2);
+    hw.w->_zoom_chart(0.1, (hw.w->chart.series.full.lower + hw.w->chart.series.full.upper) / 2);
     finish_step(hw);
     const QPointF from = hw.w->ax->rect().center();
     const auto send = [&](QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -176,5 +196,64 @@ void BM_PanStep(benchmark::State& state) {
     state.SetLabel("100000 bars, a tenth in view");
 }
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMillisecond);
+
+// The market chart's choices on the same 100,000 bars. A choice (style, volume pane,
+// log scale) made and the chart painted: goal within 16 ms. Arg: 0 the style cycled,
+// 1 the volume pane shown and hidden, 2 the log scale on and off.
+void BM_ChoicePainted(benchmark::State& state) {
+    HoverWindow hw;
+    FinanceApp& w = *hw.w;
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        switch (state.range(0)) {
+            case 0:
+                w._choose_style(prices::next_style(w.chart.style));
+                break;
+            case 1:
+                w._choose_volume(on);
+                break;
+            default:
+                w._choose_log_scale(on);
+                break;
+        }
+        finish_step(hw);
+    }
+    static const char* const kChoices[] = {"style", "volume", "log scale"};
+    state.SetLabel(std::string(kChoices[state.range(0)]) + ", 100000 bars");
+}
+BENCHMARK(BM_ChoicePainted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// With candles and the volume pane: one notch of the wheel painted (goal 8 ms) and one
+// pointer motion (goal 50 us), the bars merged into the plot's columns.
+void BM_CandlesZoomStep(benchmark::State& state) {
+    HoverWindow hw;
+    hw.w->_choose_style(prices::ChartStyle::Candles);
+    hw.w->_choose_volume(true);
+    finish_step(hw);
+    int notch = 1;
+    for (auto _ : state) {
+        const QPointF at = hw.at(7);
+        QWheelEvent ev(at, hw.w->canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(hw.w->canvas, &ev);
+        finish_step(hw);
+        notch = -notch;
+    }
+    state.SetLabel("candles and volume, 100000 bars");
+}
+BENCHMARK(BM_CandlesZoomStep)->Unit(benchmark::kMillisecond);
+
+void BM_CandlesHoverMotion(benchmark::State& state) {
+    HoverWindow hw;
+    hw.w->_choose_style(prices::ChartStyle::Candles);
+    hw.w->_choose_volume(true);
+    finish_step(hw);
+    int step = 0;
+    for (auto _ : state) hw.move(hw.at(++step));
+    QCoreApplication::processEvents();
+    state.SetLabel("candles and volume, 100000 bars");
+}
+BENCHMARK(BM_CandlesHoverMotion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
 
     void give_prices(int bars) {
         app->df_price = make_daily_prices(bars);
-        app->ticker_info = {"AAPL", "Apple Inc.", "USD"};
+        app->ticker_info = {"AAPL", "Apple Inc.", "USD", "6mo", "1d"};
     }
     void give_financials() {
         app->financials_df = {

@@ -25,7 +25,8 @@ protected:
 
     // The pixel of bar `i` at the plot's vertical middle.
     QPointF over_bar(std::size_t i) const {
-        return {x_axis()->coordToPixel(app->_hover_x[i]), double(app->ax->rect().center().y())};
+        return {x_axis()->coordToPixel(app->chart.series.x[i]),
+                double(app->ax->rect().center().y())};
     }
     void mouse(QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent ev(type, pos, app->canvas->mapToGlobal(pos), button, held, Qt::NoModifier);
@@ -61,10 +62,10 @@ TEST_F(ChartExplore, WheelZoomsAroundThePointerAndTheDoubleClickShowsTheWhole) {
     EXPECT_LT(zoomed.upper - zoomed.lower, 0.6 * (full_x.upper - full_x.lower));
     // The time under the pointer keeps its place, and the read-out marks it.
     EXPECT_NEAR(x_axis()->pixelToCoord(at.x()), under_pointer, 60.0);
-    EXPECT_EQ(app->_read_out_bar, 120u);
+    EXPECT_EQ(app->chart.read_out.bar, 120u);
     EXPECT_TRUE(app->hover_float->isVisible());
     // The price axis fits the bars in view, with the air of the whole view.
-    const prices::BarRange in_view = prices::bars_in(app->_hover_x, zoomed);
+    const prices::BarRange in_view = prices::bars_in(app->chart.series.x, zoomed);
     EXPECT_EQ(y_range(), prices::price_span(100.0 + double(in_view.first), 100.0 + double(in_view.last - 1)));
     // Ticks stay on the exchange's calendar: midnights in New York.
     const market::ExchangeClock new_york("America/New_York");
@@ -84,7 +85,7 @@ TEST_F(ChartExplore, WheelZoomsAroundThePointerAndTheDoubleClickShowsTheWhole) {
 
     // Zooming in stops with a few bars still in view.
     wheel(at, 60);
-    EXPECT_GE(prices::bars_in(app->_hover_x, x_range()).size(), 4u);
+    EXPECT_GE(prices::bars_in(app->chart.series.x, x_range()).size(), 4u);
 }
 
 TEST_F(ChartExplore, DraggingPansAndStopsAtTheEnds) {
@@ -118,9 +119,9 @@ TEST_F(ChartExplore, ReadOutMarksABarInViewAtEveryZoom) {
     fetch(QStringLiteral("XYZ"));
     // A view that begins a tenth of a day after bar 100: at the plot's very left edge
     // bar 100 is nearest in time, but out of sight; the read-out takes bar 101.
-    app->_set_chart_view({app->_hover_x[100] + 8640, app->_hover_x[140]});
+    app->_set_chart_view({app->chart.series.x[100] + 8640, app->chart.series.x[140]});
     move_to(QPointF(app->ax->rect().left() + 1, app->ax->rect().center().y()));
-    EXPECT_EQ(app->_read_out_bar, 101u);
+    EXPECT_EQ(app->chart.read_out.bar, 101u);
     EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-04-12  |  201.00"));
 }
 
@@ -141,32 +142,32 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
         EXPECT_NE(app->canvas->graph(g)->pen().color(), frame) << g;
 
     key(Qt::Key_End);
-    EXPECT_EQ(app->_read_out_bar, 199u);
+    EXPECT_EQ(app->chart.read_out.bar, 199u);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(app->canvas)->role(), QAccessible::Chart);
     EXPECT_EQ(spoken(), QStringLiteral("2024-07-19, close 299.00"));
     EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-07-19  |  299.00"));
     EXPECT_TRUE(app->hover_float->isVisible());
     key(Qt::Key_Left);
-    EXPECT_EQ(app->_read_out_bar, 198u);
+    EXPECT_EQ(app->chart.read_out.bar, 198u);
     EXPECT_EQ(spoken(), QStringLiteral("2024-07-18, close 298.00"));
     key(Qt::Key_PageUp);  // a tenth of the 200 bars in view
-    EXPECT_EQ(app->_read_out_bar, 178u);
+    EXPECT_EQ(app->chart.read_out.bar, 178u);
     key(Qt::Key_PageDown);
-    EXPECT_EQ(app->_read_out_bar, 198u);
+    EXPECT_EQ(app->chart.read_out.bar, 198u);
     key(Qt::Key_Right);
     key(Qt::Key_Right);  // stops at the newest bar
-    EXPECT_EQ(app->_read_out_bar, 199u);
+    EXPECT_EQ(app->chart.read_out.bar, 199u);
 
     // + zooms in around the read-out, which stays in view; - zooms out again.
     const prices::AxisSpan full_x = x_range();
     key(Qt::Key_Plus);
     key(Qt::Key_Plus);
     EXPECT_LT(x_range().upper - x_range().lower, full_x.upper - full_x.lower);
-    EXPECT_TRUE(prices::bars_in(app->_hover_x, x_range()).contains(199));
+    EXPECT_TRUE(prices::bars_in(app->chart.series.x, x_range()).contains(199));
     // Moving past the view's edge brings the bar into view.
     for (int i = 0; i < 150; ++i) key(Qt::Key_Left);
-    EXPECT_EQ(app->_read_out_bar, 49u);
-    EXPECT_TRUE(prices::bars_in(app->_hover_x, x_range()).contains(49));
+    EXPECT_EQ(app->chart.read_out.bar, 49u);
+    EXPECT_TRUE(prices::bars_in(app->chart.series.x, x_range()).contains(49));
     key(Qt::Key_Minus);
     key(Qt::Key_Minus);
     key(Qt::Key_Minus);
@@ -176,7 +177,7 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
     key(Qt::Key_Plus);
     key(Qt::Key_Home);
     EXPECT_EQ(x_range(), full_x);
-    EXPECT_EQ(app->_read_out_bar, 0u);
+    EXPECT_EQ(app->chart.read_out.bar, 0u);
     EXPECT_EQ(spoken(), QStringLiteral("2024-01-02, close 100.00"));
 
     key(Qt::Key_Escape);
@@ -211,14 +212,14 @@ TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
     ASSERT_EQ(QApplication::focusWidget(), app->price_tree);
     QTest::keyClick(app->price_tree, Qt::Key_Down);
     EXPECT_EQ(selected_row(), 98);
-    EXPECT_EQ(app->_read_out_bar, 198u);
+    EXPECT_EQ(app->chart.read_out.bar, 198u);
     // With the keyboard in the table, a row the pointer picked is where its arrows
     // go on from.
     move_to(over_bar(180));
     ASSERT_EVENTUALLY(selected_row() == 80);
     QTest::keyClick(app->price_tree, Qt::Key_Down);
     EXPECT_EQ(selected_row(), 81);
-    EXPECT_EQ(app->_read_out_bar, 181u);
+    EXPECT_EQ(app->chart.read_out.bar, 181u);
     app->canvas->setFocus();
     // A bar older than the table's: no row stands for it.
     key(Qt::Key_Home);
@@ -226,20 +227,20 @@ TEST_F(ChartExplore, TableAndReadOutFollowEachOther) {
 
     // A row picked in the table moves the read-out there, panning a zoomed chart.
     wheel(over_bar(20), 8);
-    ASSERT_FALSE(prices::bars_in(app->_hover_x, x_range()).contains(150));
+    ASSERT_FALSE(prices::bars_in(app->chart.series.x, x_range()).contains(150));
     app->price_tree->setCurrentItem(app->price_tree->topLevelItem(50));
-    EXPECT_EQ(app->_read_out_bar, 150u);
-    EXPECT_TRUE(prices::bars_in(app->_hover_x, x_range()).contains(150));
+    EXPECT_EQ(app->chart.read_out.bar, 150u);
+    EXPECT_TRUE(prices::bars_in(app->chart.series.x, x_range()).contains(150));
     EXPECT_TRUE(app->hover_float->isVisible());
     EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-05-31  |  250.00"));
     QTest::keyClick(app->price_tree, Qt::Key_Down);
-    EXPECT_EQ(app->_read_out_bar, 151u);
+    EXPECT_EQ(app->chart.read_out.bar, 151u);
 
     // Under the pointer the table follows once the read-out rests.
     app->canvas->setFocus();
     key(Qt::Key_End);
     move_to(over_bar(190));
-    EXPECT_EQ(app->_read_out_bar, 190u);
+    EXPECT_EQ(app->chart.read_out.bar, 190u);
     EXPECT_EVENTUALLY(selected_row() == 90);
 }
 
@@ -297,7 +298,7 @@ TEST_F(ChartExplore, FewDailyBarsLabelTheirOwnDaysTheNewestReadable) {
                                 "2024-01-09", "2024-01-10"}));
     // The newest label lies wholly on the canvas, where QCustomPlot draws it.
     const QFontMetrics metrics(x_axis()->tickLabelFont());
-    const double newest = x_axis()->coordToPixel(app->_hover_x.back());
+    const double newest = x_axis()->coordToPixel(app->chart.series.x.back());
     EXPECT_LE(newest + metrics.horizontalAdvance(QStringLiteral("2024-01-10")) / 2.0,
               app->canvas->viewport().right());
 }
@@ -323,7 +324,8 @@ TEST_F(ChartExplore, EveryZoomKeepsEnoughDateLabels) {
                       label);
         wheel(over_bar(1999), 1);
     }
-    EXPECT_LE(prices::bars_in(app->_hover_x, x_range()).size(), 10u);  // reached the narrowest
+    // Reached the narrowest.
+    EXPECT_LE(prices::bars_in(app->chart.series.x, x_range()).size(), 10u);
 }
 
 TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
@@ -355,7 +357,7 @@ TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
     // Marks at the plot's bottom: the split's in `accent`, the dividend's in `muted`.
     const QImage plot = app->canvas->toPixmap().toImage();
     const auto colour_near = [&](std::size_t bar, const QColor& want) {
-        const int x = qRound(x_axis()->coordToPixel(app->_hover_x[bar]));
+        const int x = qRound(x_axis()->coordToPixel(app->chart.series.x[bar]));
         for (int y = app->ax->rect().bottom() - 10; y < app->ax->rect().bottom(); ++y)
             if (plot.pixelColor(x, y) == want) return true;
         return false;
@@ -402,7 +404,7 @@ TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
     // The pointer on the marks' row reads the mark under it, though a pixel there holds
     // several bars.
     move_to(QPointF(over_bar(2100).x() + 2, app->ax->rect().bottom() - 5));
-    EXPECT_EQ(app->_read_out_bar, 2100u);
+    EXPECT_EQ(app->chart.read_out.bar, 2100u);
     EXPECT_TRUE(
         app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")));
     move_to(QPointF(over_bar(2300).x(), app->ax->rect().bottom() - 5));  // between marks
@@ -410,7 +412,7 @@ TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
     app->_show_read_out(4101, std::nullopt);
     // Zoomed in until the days stand apart, each names its own.
     for (int i = 0; i < 30; ++i) key(Qt::Key_Plus);
-    EXPECT_EQ(app->_read_out_bar, 4101u);
+    EXPECT_EQ(app->chart.read_out.bar, 4101u);
     EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividend 0.2")))
         << app->hover_float->text().toStdString();
     key(Qt::Key_Home);
@@ -447,7 +449,7 @@ TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
         << app->health_lbl->toolTip().toStdString();
     EXPECT_EQ(app->health_lbl->accessibleDescription(), app->health_lbl->toolTip());
     // The data are shown as they came.
-    EXPECT_EQ(app->_hover_y[12], 1.12);
+    EXPECT_EQ(app->chart.series.close[12], 1.12);
 
     market->dropped.clear();
     serve(daily_prices(30));

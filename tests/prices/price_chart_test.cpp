@@ -35,7 +35,7 @@ protected:
     }
     // The pixel of bar `i`, at the plot's vertical middle.
     QPointF over_bar(std::size_t i, double dx_seconds = 0) const {
-        return {x_axis()->coordToPixel(app->_hover_x[i] + dx_seconds),
+        return {x_axis()->coordToPixel(app->chart.series.x[i] + dx_seconds),
                 double(app->ax->rect().center().y())};
     }
     bool read_out_shown() const {
@@ -65,11 +65,11 @@ TEST_F(PriceChartTest, FetchDrawsTheCloseLineAndPreparesHoverData) {
     ASSERT_EQ(app->canvas->graphCount(), 1);
     EXPECT_EQ(app->canvas->graph(0)->dataCount(), 30);
     EXPECT_EQ(app->canvas->graph(0)->pen().color(), COLORS.accent);
-    ASSERT_EQ(app->_hover_x.size(), 30u);
-    ASSERT_EQ(app->_hover_y.size(), 30u);
-    EXPECT_EQ(app->_hover_x.front(), double(app->df_price.date.front()));
-    EXPECT_EQ(app->_hover_y.back(), 129.0);
-    EXPECT_FALSE(app->_hover_has_time);
+    ASSERT_EQ(app->chart.series.x.size(), 30u);
+    ASSERT_EQ(app->chart.series.close.size(), 30u);
+    EXPECT_EQ(app->chart.series.x.front(), double(app->df_price.date.front()));
+    EXPECT_EQ(app->chart.series.close.back(), 129.0);
+    EXPECT_FALSE(app->chart.series.has_time);
     // The ranges follow the line; the hidden crosshair at 0 never widened them.
     EXPECT_GT(x_axis()->range().lower, 1.7e9);
     EXPECT_GT(y_axis()->range().lower, 90.0);
@@ -183,7 +183,7 @@ TEST_F(PriceChartTest, HoverMarksTheNearestBarWithoutAFullReplot) {
     EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-12  |  110.00"));
     EXPECT_TRUE(app->cross_vline->visible());
     EXPECT_TRUE(app->cross_hline->visible());
-    EXPECT_EQ(app->cross_vline->point1->key(), app->_hover_x[10]);
+    EXPECT_EQ(app->cross_vline->point1->key(), app->chart.series.x[10]);
     EXPECT_EQ(app->cross_hline->point1->value(), 110.0);
 
     move_to(over_bar(11, 1));  // just past a bar's time
@@ -254,7 +254,7 @@ TEST_F(PriceChartTest, IntradayLabelShowsTheTime) {
     t.close = std::vector<double>{1000.0, 1234.5};
     serve(t);
     fetch(QStringLiteral("XYZ"));
-    EXPECT_TRUE(app->_hover_has_time);
+    EXPECT_TRUE(app->chart.series.has_time);
     move_to(over_bar(1));
     EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-03-01 14:30  |  1,234.50"));
     move_to(over_bar(0));

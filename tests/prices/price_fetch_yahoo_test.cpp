@@ -49,13 +49,13 @@ TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     EXPECT_EQ(app->price_tree->topLevelItem(9)->text(0), QStringLiteral("2024-10-14"));
     EXPECT_EQ(app->price_tree->topLevelItem(9)->text(4), QStringLiteral("231.30"));
     for (int c = 1; c < 6; ++c) EXPECT_FALSE(app->price_tree->topLevelItem(9)->text(c).isEmpty()) << c;
-    EXPECT_FALSE(app->_hover_has_time);
-    EXPECT_EQ(app->_hover_x.size(), 10u);
+    EXPECT_FALSE(app->chart.series.has_time);
+    EXPECT_EQ(app->chart.series.x.size(), 10u);
 
     // The answer's dividend of 2024-10-07 reaches the chart beside the table.
     ASSERT_EQ(app->price_events.size(), 1u);
     EXPECT_EQ(app->price_events[0].kind, market::PriceEvent::Kind::Dividend);
-    EXPECT_EQ(prices::events_of_bar(app->_bar_events, 4), QStringLiteral("dividend 0.25"));
+    EXPECT_EQ(prices::events_of_bar(app->chart.series.events, 4), QStringLiteral("dividend 0.25"));
     // Bars of 2024 are long past: the notes say so, with the newest bar's date.
     EXPECT_TRUE(app->health_lbl->isVisible());
     EXPECT_TRUE(app->health_lbl->toolTip().startsWith(QStringLiteral("The newest bar, 2024-10-14, is ")))

@@ -292,7 +292,8 @@ TEST(ReadOut, DateAndCloseOrNa) {
 }
 
 TEST(ReadOut, WidestCandidatesCoverEveryDigitCountAndSign) {
-    const QString when = QStringLiteral("2024-03-01");
+    prices::BarReading when;
+    when.when = QStringLiteral("2024-03-01");
     EXPECT_EQ(prices::widest_read_outs(when, 2.0, 399.98, QLatin1Char('8')),
               (QStringList{"8888-88-88  |  8.88", "8888-88-88  |  888.88", "8888-88-88  |  n/a"}));
     EXPECT_TRUE(prices::widest_read_outs(when, -1250.0, 3.0, QLatin1Char('8'))

@@ -67,6 +67,13 @@ PriceEvent paid(PriceEvent::Kind kind, std::int64_t date, double amount) {
     return e;
 }
 
+// The events' places on the calendar axis: their dates.
+std::vector<double> dates_of(const std::vector<PriceEvent>& events) {
+    std::vector<double> dates;
+    for (const PriceEvent& e : events) dates.push_back(double(e.date));
+    return dates;
+}
+
 // 250 days of a lively share: moves of up to 8 % a day, one day of +30 % and one of
 // -25 %, never near a factor of 100.
 std::vector<double> calm_year() {
@@ -269,7 +276,7 @@ TEST_P(EventMarks, MergeWhatWouldOverlap) {
     const MarkCase& c = GetParam();
     std::vector<PriceEvent> events;
     for (const auto& [kind, at] : c.events) events.push_back(paid(kind, at, 1));
-    const auto marks = prices::event_marks(events, c.apart);
+    const auto marks = prices::event_marks(events, dates_of(events), c.apart);
     ASSERT_EQ(marks.size(), c.want.size());
     for (std::size_t i = 0; i < marks.size(); ++i) {
         EXPECT_EQ(std::tuple(marks[i].first, marks[i].last, marks[i].kind), c.want[i]) << i;
@@ -293,7 +300,7 @@ TEST(PriceEvents, ReadOutNamesItsOwnMarkAndCountsAShared) {
     const auto by_bar = prices::events_by_bar(days, events);
     const auto read = [&](double apart, std::size_t bar) {
         return prices::marked_events_of_bar(by_bar, bar, events,
-                                            prices::event_marks(events, apart));
+                                            prices::event_marks(events, dates_of(events), apart));
     };
     // Marks an hour wide: each bar's own.
     EXPECT_EQ(read(3600, 0), QStringLiteral("dividend 0.5, capital gain 1.2"));
@@ -310,7 +317,7 @@ TEST(PriceEvents, ReadOutNamesItsOwnMarkAndCountsAShared) {
     const std::vector<double> month = {double(day(0)), double(day(31))};
     const std::vector<PriceEvent> two = {paid(kDiv, day(1), 0.1), paid(kDiv, day(20), 0.2)};
     EXPECT_EQ(prices::marked_events_of_bar(prices::events_by_bar(month, two), 0, two,
-                                           prices::event_marks(two, kDay)),
+                                           prices::event_marks(two, dates_of(two), kDay)),
               QStringLiteral("dividend 0.1, dividend 0.2"));
 }
 
@@ -322,7 +329,8 @@ TEST(PriceEvents, PointerOnAMarkTakesTheBarOfItsFirstEvent) {
         split(30, 2, 1),                                    // bar 2
     };
     const auto by_bar = prices::events_by_bar(days, events);
-    const auto marks = prices::event_marks(events, 4 * kDay);  // [0, 3) from day -1, [3, 4)
+    const auto marks =
+        prices::event_marks(events, dates_of(events), 4 * kDay);  // [0, 3) from day -1, [3, 4)
     const auto at = [&](double x) { return prices::bar_of_mark_at(by_bar, marks, x, 4 * kDay); };
     EXPECT_EQ(at(day(0)), 1u);  // the first mark's first event has no bar; its next one does
     EXPECT_EQ(at(day(0) - 3.5 * kDay), std::nullopt);  // beyond half a mark's width

@@ -361,7 +361,7 @@ TEST_P(FailedFetch, ReportsAndEndsBusyWithNothingLoaded) {
     EXPECT_TRUE(app->ticker_info.empty());
     EXPECT_EQ(app->name_lbl->text(), QStringLiteral("—"));
     EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(app->_hover_x.empty());
+    EXPECT_TRUE(app->chart.series.x.empty());
 }
 
 market::PriceTable ragged_table() {
@@ -434,7 +434,7 @@ TEST_F(PriceWindowTest, FailedFetchKeepsThePreviousData) {
     const QString name = app->name_lbl->text();
     const QString price = app->price_lbl->text();
     const QString first_row = cell(0, kDate);
-    const auto hover_x = app->_hover_x;
+    const auto hover_x = app->chart.series.x;
 
     serve(daily_prices(5));
     market->on_info = [](const std::string&) -> std::map<std::string, std::string> {
@@ -450,7 +450,7 @@ TEST_F(PriceWindowTest, FailedFetchKeepsThePreviousData) {
     EXPECT_EQ(app->price_lbl->text(), price);
     EXPECT_EQ(rows(), 30);
     EXPECT_EQ(cell(0, kDate), first_row);
-    EXPECT_EQ(app->_hover_x, hover_x);
+    EXPECT_EQ(app->chart.series.x, hover_x);
 }
 
 // The busy state disables Fetch, which sends the keyboard on to the next control;
@@ -507,9 +507,9 @@ TEST_F(PriceWindowTest, ClearEmptiesEverythingButTheFields) {
         EXPECT_EQ(app->sel_company_lbl->text(), QStringLiteral("—"));
     }
     EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(app->_hover_x.empty());
-    EXPECT_TRUE(app->_hover_y.empty());
-    EXPECT_FALSE(app->_hover_has_time);
+    EXPECT_TRUE(app->chart.series.x.empty());
+    EXPECT_TRUE(app->chart.series.close.empty());
+    EXPECT_FALSE(app->chart.series.has_time);
     EXPECT_FALSE(app->save_btn->isEnabled());
     EXPECT_FALSE(app->clear_btn->isEnabled());
     EXPECT_TRUE(app->fetch_btn->isEnabled());

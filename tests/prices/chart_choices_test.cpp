@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chart's menu and its choices in the window: the button, the right button and
+// the keys, what each choice draws and says, and that the line chart of a fetch is
+// the same as ever until the user picks something else.
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include "prices/chart_plots.h"
+#include "prices/qcustomplot_include.h"
+#include "tests/prices/price_window.h"
+
+namespace prices_test {
+namespace {
+
+using prices::ChartStyle;
+
+class ChartChoicesTest : public PriceWindowTest {
+protected:
+    QCPAxis* y_axis() const { return app->ax->axis(QCPAxis::atLeft); }
+    QString status() const { return app->status_var.get(); }
+    QString said() const { return app->canvas->accessibleDescription(); }
+    bool volume_pane_laid_out() const {
+        QCPLayoutGrid* layout = app->canvas->plotLayout();
+        return layout->hasElement(2, 0) && layout->element(2, 0) == app->vol_ax &&
+               app->vol_ax->visible();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(app->canvas, k, mods);
+    }
+    QPointF over_bar(std::size_t i) const {
+        return {app->ax->axis(QCPAxis::atBottom)->coordToPixel(app->chart.series.x[i]),
+                double(app->ax->rect().center().y())};
+    }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent ev(type, at, app->canvas->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(app->canvas, &ev);
+    }
+    // The menu's entries as it would open now: their texts, keys included.
+    QStringList menu_entries() {
+        app->_fill_chart_menu();
+        QStringList out;
+        for (QAction* a : app->chart_menu->actions())
+            if (!a->isSeparator()) out << a->text();
+        return out;
+    }
+    QAction* menu_entry(const QString& name) {
+        app->_fill_chart_menu();
+        for (QAction* a : app->chart_menu->actions())
+            if (a->objectName() == name) return a;
+        return nullptr;
+    }
+};
+
+// Closes only: no open, high, low or volume.
+market::PriceTable closes_only(int n) {
+    market::PriceTable t = daily_prices(n);
+    t.open.reset();
+    t.high.reset();
+    t.low.reset();
+    t.volume.reset();
+    return t;
+}
+
+TEST_F(ChartChoicesTest, AFetchShowsTheLineChartAsBefore) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_EQ(app->chart.style, ChartStyle::Line);
+    ASSERT_EQ(app->canvas->graphCount(), 1);
+    EXPECT_EQ(app->canvas->graph(0), app->close_line);
+    EXPECT_EQ(app->close_line->dataCount(), 30);
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
+    EXPECT_EQ(y_axis()->scaleType(), QCPAxis::stLinear);
+    EXPECT_FALSE(volume_pane_laid_out());
+    EXPECT_FALSE(app->chart_legend->isVisible());
+    EXPECT_EQ(app->chart.series.x.front(), double(app->df_price.date.front()));  // the calendar
+    EXPECT_EQ(status(), QStringLiteral("Fetched 30 price rows."));
+}
+
+TEST_F(ChartChoicesTest, ButtonAndMenuAreNamedAndEveryChoiceShowsItsKey) {
+    EXPECT_EQ(app->chart_menu_btn->accessibleName(), QStringLiteral("Chart menu"));
+    EXPECT_EQ(app->chart_menu->accessibleName(), QStringLiteral("Chart menu"));
+    EXPECT_EQ(app->chart_menu_btn->focusPolicy(), Qt::StrongFocus);
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_EQ(menu_entries(),
+              (QStringList{"Line\tC", "Candles\tC", "OHLC bars\tC", "Volume\tV", "Trading time\tT",
+                           "Log scale\tL", "Moving averages\tA", "Set mark at the read-out\tM",
+                           "Clear measure\tEsc", "Compare with…\tP"}));
+    // The button sits in the chart's top-right corner.
+    const QRect canvas(app->canvas->mapTo(app->plot_frame, QPoint(0, 0)), app->canvas->size());
+    EXPECT_TRUE(canvas.contains(app->chart_menu_btn->geometry()));
+    EXPECT_GT(app->chart_menu_btn->x(), canvas.center().x());
+    EXPECT_LT(app->chart_menu_btn->y(), canvas.center().y());
+}
+
+TEST_F(ChartChoicesTest, TheButtonAndAClickOfTheRightButtonOpenTheMenu) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    app->chart_menu_btn->click();
+    ASSERT_EVENTUALLY(app->chart_menu->isVisible());
+    app->chart_menu->hide();
+
+    // A right click without a drag asks for the menu and measures nothing.
+    const QPointF at = over_bar(5);
+    mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    ASSERT_EVENTUALLY(app->chart_menu->isVisible());
+    EXPECT_TRUE(app->chart.marks.empty());
+    app->chart_menu->hide();
+}
+
+// Each key, pressed with the chart focused, makes its choice, draws it and says it.
+TEST_F(ChartChoicesTest, EachKeyMakesItsChoiceAndAnnouncesIt) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+
+    key(Qt::Key_C);
+    EXPECT_EQ(app->chart.style, ChartStyle::Candles);
+    EXPECT_EQ(app->close_line, nullptr);  // the candles stand for the closes
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Price"));
+    EXPECT_EQ(status(), QStringLiteral("Candles"));
+    EXPECT_EQ(said(), QStringLiteral("Candles"));
+    // The price axis holds the highs and the lows, not only the closes.
+    EXPECT_LE(y_axis()->range().lower, 99.0);
+    EXPECT_GE(y_axis()->range().upper, 130.0);
+    key(Qt::Key_C);
+    EXPECT_EQ(app->chart.style, ChartStyle::OhlcBars);
+    EXPECT_EQ(said(), QStringLiteral("OHLC bars"));
+
+    key(Qt::Key_V);
+    EXPECT_TRUE(volume_pane_laid_out());
+    EXPECT_EQ(said(), QStringLiteral("Volume shown"));
+    app->canvas->replot();                                           // lays the panes out
+    EXPECT_GT(app->vol_ax->rect().top(), app->ax->rect().bottom());  // under the prices
+    EXPECT_GT(app->ax->rect().height(), 3 * app->vol_ax->rect().height());
+    EXPECT_EQ(app->vol_ax->axis(QCPAxis::atBottom)->range(),
+              app->ax->axis(QCPAxis::atBottom)->range());
+
+    key(Qt::Key_T);
+    EXPECT_EQ(said(), QStringLiteral("Trading time"));
+    EXPECT_EQ(app->chart.series.x[29], 29.0);  // bars side by side, weekends left out
+
+    key(Qt::Key_L);
+    EXPECT_EQ(said(), QStringLiteral("Log scale"));
+    EXPECT_EQ(y_axis()->scaleType(), QCPAxis::stLogarithmic);
+
+    key(Qt::Key_A);
+    EXPECT_EQ(said(), QStringLiteral("Moving average 20"));
+    ASSERT_NE(app->average_lines[0], nullptr);
+    EXPECT_EQ(app->average_lines[1], nullptr);
+    key(Qt::Key_A);
+    EXPECT_NE(app->average_lines[1], nullptr);
+    EXPECT_TRUE(app->chart_legend->isVisible());
+
+    // And back, each key again.
+    key(Qt::Key_C);
+    key(Qt::Key_V);
+    key(Qt::Key_T);
+    key(Qt::Key_L);
+    key(Qt::Key_A);
+    key(Qt::Key_A);
+    EXPECT_EQ(app->chart.style, ChartStyle::Line);
+    EXPECT_FALSE(volume_pane_laid_out());
+    EXPECT_EQ(said(), QStringLiteral("Moving averages off"));
+    EXPECT_EQ(y_axis()->scaleType(), QCPAxis::stLinear);
+    EXPECT_EQ(app->chart.series.x.front(), double(app->df_price.date.front()));
+    ASSERT_EQ(app->canvas->graphCount(), 1);
+    EXPECT_EQ(app->close_line->dataCount(), 30);
+}
+
+TEST_F(ChartChoicesTest, TheReadOutOfCandlesNamesTheRealBarsPrices) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_C);
+    key(Qt::Key_End);
+    key(Qt::Key_Left);  // bar 28: open 127.5, high 129, low 127, close 128, volume 29,000
+    ASSERT_EQ(app->chart.read_out.bar, 28u);
+    EXPECT_TRUE(app->hover_float->text().endsWith(
+        QStringLiteral("open 127.50  high 129.00  low 127.00  close 128.00  volume 29,000")))
+        << app->hover_float->text().toStdString();
+    EXPECT_TRUE(said().endsWith(
+        QStringLiteral(", open 127.50, high 129.00, low 127.00, close 128.00, volume 29,000")))
+        << said().toStdString();
+    // The style changed under a read-out: it says what the new style shows.
+    key(Qt::Key_C);
+    key(Qt::Key_C);
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  128.00")))
+        << app->hover_float->text().toStdString();
+}
+
+TEST_F(ChartChoicesTest, WithoutOpenHighLowOrVolumeTheChartSaysSoAndDrawsTheLine) {
+    serve(closes_only(30));
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_C);
+    EXPECT_EQ(app->chart.style, ChartStyle::Candles);
+    ASSERT_NE(app->close_line, nullptr);
+    EXPECT_EQ(app->close_line->dataCount(), 30);
+    EXPECT_TRUE(status().contains(QStringLiteral("drawn as a line"))) << status().toStdString();
+
+    const QAction* volume = menu_entry(QStringLiteral("Volume"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_FALSE(volume->isEnabled());
+    EXPECT_FALSE(volume->toolTip().isEmpty());
+    key(Qt::Key_V);
+    EXPECT_FALSE(volume_pane_laid_out());
+
+    // All-zero volumes count as none.
+    market::PriceTable zeros = daily_prices(30);
+    std::fill(zeros.volume->begin(), zeros.volume->end(), 0.0);
+    serve(zeros);
+    fetch(QStringLiteral("IDX"));
+    EXPECT_FALSE(volume_pane_laid_out());
+    EXPECT_FALSE(menu_entry(QStringLiteral("Volume"))->isEnabled());
+}
+
+TEST_F(ChartChoicesTest, TheLogScaleLeavesOutBarsAtZeroAndSaysHowMany) {
+    market::PriceTable t = daily_prices(30);
+    (*t.close)[3] = 0;
+    (*t.close)[4] = -2;
+    serve(t);
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_L);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Log scale: 2 "))) << status().toStdString();
+    EXPECT_GT(y_axis()->range().lower, 0.0);
+    EXPECT_EQ(app->close_line->dataCount(), 30);  // the main chart keeps every bar
+}
+
+TEST_F(ChartChoicesTest, ChoicesHoldAcrossFetchesAndClear) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_C);
+    key(Qt::Key_V);
+    app->clear_btn->click();
+    EXPECT_FALSE(volume_pane_laid_out());
+    EXPECT_EQ(app->canvas->graphCount(), 0);
+    fetch(QStringLiteral("ABC"));
+    EXPECT_EQ(app->chart.style, ChartStyle::Candles);
+    EXPECT_TRUE(volume_pane_laid_out());
+    EXPECT_EQ(app->close_line, nullptr);
+}
+
+TEST_F(ChartChoicesTest, MarkFromTheKeyboardAndEscapeClearsIt) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_M);
+    EXPECT_FALSE(app->chart.marks.mark);  // no read-out to mark yet
+    key(Qt::Key_End);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);  // bar 27, close 127
+    key(Qt::Key_M);
+    ASSERT_EQ(app->chart.marks.mark, 27u);
+    EXPECT_TRUE(app->mark_line->visible());
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);  // bar 29, close 129
+    EXPECT_TRUE(
+        app->hover_float->text().contains(QStringLiteral("from the mark +2.00 (+1.6 %) · 2 bars")))
+        << app->hover_float->text().toStdString();
+    EXPECT_TRUE(said().contains(QStringLiteral("from the mark"))) << said().toStdString();
+    EXPECT_TRUE(app->measure_band->visible());
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(app->chart.marks.empty());
+    EXPECT_FALSE(app->mark_line->visible());
+    EXPECT_EQ(said(), QStringLiteral("Measure cleared"));
+    EXPECT_TRUE(app->hover_float->isVisible());  // the first Escape takes the mark only
+}
+
+TEST_F(ChartChoicesTest, DraggingWithTheRightButtonMeasures) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    mouse(QEvent::MouseButtonPress, over_bar(2), Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, over_bar(12), Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, over_bar(12), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(app->chart.marks.band_from, 2u);
+    EXPECT_EQ(app->chart.marks.band_to, 12u);
+    EXPECT_TRUE(app->measure_band->visible());
+    EXPECT_TRUE(app->measure_label->text().startsWith(
+        QStringLiteral("+10.00 (+9.8 %) · 10 bars · 10 days")))
+        << app->measure_label->text().toStdString();
+    EXPECT_TRUE(said().startsWith(QStringLiteral("Measured"))) << said().toStdString();
+    EXPECT_FALSE(app->chart_menu->isVisible());
+    // The view did not pan.
+    EXPECT_TRUE(prices::is_full(app->chart.view, app->chart.series.full));
+}
+
+class ChartCompareTest : public ChartChoicesTest {
+protected:
+    void SetUp() override {
+        ChartChoicesTest::SetUp();
+        // The main series and every other symbol: the same dates, others at twice the price.
+        market->on_history = [](const std::string& symbol, const std::string&, const std::string&) {
+            market::PriceTable t = daily_prices(30);
+            if (symbol == "OLD") {
+                for (auto& d : t.date) d -= 400 * 86400;
+            } else if (symbol != "XYZ") {
+                for (double& c : *t.close) c *= 2;
+            }
+            if (symbol == "BAD") throw std::runtime_error("Not Found");
+            return t;
+        };
+    }
+    void compare(const QString& typed) {
+        app->canvas->setFocus();
+        key(Qt::Key_P);
+        ASSERT_TRUE(app->compare_entry->isVisible());
+        ASSERT_TRUE(app->compare_entry->hasFocus());
+        QTest::keyClicks(app->compare_entry, typed);
+        const QString before = status();
+        QTest::keyClick(app->compare_entry, Qt::Key_Return);
+        ASSERT_EVENTUALLY(status() != before && !status().startsWith(QStringLiteral("Fetching")));
+    }
+};
+
+TEST_F(ChartCompareTest, AComparisonIsTrimmedUpperCasedAndDrawnInPercent) {
+    fetch(QStringLiteral("XYZ"));
+    compare(QStringLiteral("  abc "));
+    ASSERT_EQ(app->chart.comparisons.size(), 1u);
+    EXPECT_EQ(app->chart.comparisons[0].symbol, QStringLiteral("ABC"));
+    EXPECT_EQ(status(), QStringLiteral("Comparing with ABC"));
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Change (%)"));
+    ASSERT_NE(app->compare_lines[0], nullptr);
+    EXPECT_EQ(app->compare_lines[0]->data()->at(0)->value, 0.0);  // re-based to the first bar
+    EXPECT_TRUE(app->chart_legend->isVisible());
+    const auto* legend = app->chart_legend->findChild<QLabel*>(QStringLiteral("legend_0"));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_TRUE(legend->text().startsWith(QStringLiteral("ABC +"))) << legend->text().toStdString();
+
+    // Removed from the legend: the chart is in prices again.
+    app->chart_legend->findChild<QToolButton*>(QStringLiteral("remove_0"))->click();
+    EXPECT_TRUE(app->chart.comparisons.empty());
+    EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
+    EXPECT_EQ(said(), QStringLiteral("ABC removed"));
+}
+
+TEST_F(ChartCompareTest, FailuresAreNamedAndLeaveTheMainChartAsItWas) {
+    fetch(QStringLiteral("XYZ"));
+    compare(QStringLiteral("ABC"));
+    const QCPRange y_before = y_axis()->range();
+    compare(QStringLiteral("BAD"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Comparing with BAD failed")))
+        << status().toStdString();
+    compare(QStringLiteral("OLD"));
+    EXPECT_EQ(status(), QStringLiteral("OLD: no common dates with XYZ"));
+    ASSERT_EQ(app->chart.comparisons.size(), 1u);
+    EXPECT_EQ(y_axis()->range(), y_before);
+    EXPECT_EQ(app->chart.series.close.size(), 30u);
+
+    compare(QStringLiteral("DEF"));
+    compare(QStringLiteral("GHI"));
+    ASSERT_EQ(app->chart.comparisons.size(), 3u);
+    EXPECT_FALSE(menu_entry(QStringLiteral("Compare with…"))->isEnabled());
+}
+
+TEST_F(ChartCompareTest, ComparisonsComeAgainWithTheNextFetchAndGoWithClear) {
+    fetch(QStringLiteral("XYZ"));
+    compare(QStringLiteral("ABC"));
+    const std::size_t asked = market->calls().size();
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_EQ(app->chart.comparisons.size(), 1u);
+    EXPECT_EQ(app->chart.comparisons[0].symbol, QStringLiteral("ABC"));
+    EXPECT_GT(market->calls().size(), asked);
+    app->clear_btn->click();
+    EXPECT_TRUE(app->chart.comparisons.empty());
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_TRUE(app->chart.comparisons.empty());
+}
+
+}  // namespace
+}  // namespace prices_test
