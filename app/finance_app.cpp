@@ -75,12 +75,15 @@ FinanceApp::~FinanceApp() {
     EventHook::remove_all(this);
 }
 
-void FinanceApp::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // Right after the window appears, while the user reads it and starts typing, the
-    // client opens its connections and sets up its session. Silent: no status, no
-    // busy state; it never delays the window and never holds the program open.
-    if (!std::exchange(warm_up_started_, true)) client().warm_up();
+void FinanceApp::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // Once the first frame is on the screen, while the user reads it and starts typing,
+    // the client opens its connections and sets up its session: queued, so that none
+    // of it competes with that frame. Silent: no status, no busy state; it never holds
+    // the program open.
+    if (!std::exchange(warm_up_started_, true))
+        QMetaObject::invokeMethod(
+            this, [this] { client().warm_up(); }, Qt::QueuedConnection);
 }
 
 void FinanceApp::_build_ui() {

@@ -48,7 +48,7 @@ class QTimer;
 class QTreeWidget;
 class QKeyEvent;
 class QMouseEvent;
-class QShowEvent;
+class QPaintEvent;
 class QWheelEvent;
 
 // `ticker`, `name` and `currency` of the last successful fetch; empty exactly when
@@ -95,8 +95,8 @@ public:
     ~FinanceApp() override;
 
 protected:
-    // The first show starts the client's warm-up.
-    void showEvent(QShowEvent* event) override;
+    // The first painted frame starts the client's warm-up.
+    void paintEvent(QPaintEvent* event) override;
 
 public:
 
