@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/deferred_client.h"
 #include "app/dialogs.h"
 #include "app/result.h"
 #include "app/text_var.h"
@@ -89,7 +90,7 @@ class FinanceApp : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit FinanceApp(std::shared_ptr<market::MarketData> client = market::make_default_client(),
+    explicit FinanceApp(std::shared_ptr<market::MarketData> client = make_window_client(),
                         std::unique_ptr<Dialogs> dialogs = make_modal_dialogs(),
                         QWidget* parent = nullptr);
     ~FinanceApp() override;
