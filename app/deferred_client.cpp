@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "app/libcurl_on_demand.h"
+
 DeferredClient::DeferredClient(Factory make) : make_(std::move(make)) {}
 
 DeferredClient::~DeferredClient() {
@@ -64,5 +66,8 @@ void DeferredClient::warm_up() {
 }
 
 std::shared_ptr<market::MarketData> make_window_client() {
-    return std::make_shared<DeferredClient>([] { return market::make_default_client(); });
+    return std::make_shared<DeferredClient>([] {
+        load_libcurl();
+        return market::make_default_client();
+    });
 }

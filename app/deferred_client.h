@@ -45,5 +45,6 @@ private:
     std::thread warm_;
 };
 
-// The client of the program's window: the Yahoo Finance client.
+// The client of the program's window: the Yahoo Finance client, with the HTTPS library
+// loaded when the client is made.
 std::shared_ptr<market::MarketData> make_window_client();

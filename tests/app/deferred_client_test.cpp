@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's client is made on first use: by the warm-up on a thread of its own, or
 // by a request that comes first; once, and again only after a failure.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +10,10 @@
 #include <thread>
 
 #include "app/deferred_client.h"
+#include "app/libcurl_on_demand.h"
+#include "market/yahoo_client.h"
 #include "tests/support/fake_market.h"
+#include "tests/support/fake_yahoo.h"
 
 namespace {
 
@@ -114,6 +118,30 @@ TEST(DeferredClient, AClientThatCannotBeMadeFailsEachRequestAndIsTriedAgain) {
 
     can_make = true;
     EXPECT_EQ(client.info("AAPL").at("longName"), "Apple Inc.");
+}
+
+bool libcurl_loaded() {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (lib) dlclose(lib);
+    return lib != nullptr;
+}
+
+// This program, like the window's, takes the libcurl functions from the library loaded
+// on demand: a price fetch with the company details runs every kind of call through it
+// (options of each type, the shared session, answers read back).
+TEST(DeferredClient, TheHttpsLibraryIsLoadedWhenTheClientIsMadeAndCarriesItsRequests) {
+    FakeYahoo fake;
+    install_aapl_scenario(fake);
+    DeferredClient client([&] {
+        load_libcurl();
+        return market::make_yahoo_client(fake.settings());
+    });
+    EXPECT_FALSE(libcurl_loaded()) << "libcurl was loaded at start";
+
+    const market::HistoryAndInfo got = client.history_and_info("AAPL", "1mo", "1d");
+    EXPECT_TRUE(libcurl_loaded());
+    EXPECT_FALSE(got.history.empty());
+    EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
 }
 
 }  // namespace
