@@ -113,7 +113,7 @@ void FinanceApp::_build_ui() {
     price_tab = page(QStringLiteral("price_tab"), QStringLiteral("Prices"));
     _build_prices_tab(price_tab);
     fin_tab = page(QStringLiteral("fin_tab"), QStringLiteral("Financials"));
-    _build_financials_tab(fin_tab);
+    fin_page.set_builder(fin_tab, [this] { _build_financials_tab(fin_tab); });
 
     // Status line. No accessible name: a screen reader then reads the label's text,
     // the status itself; what the label is goes into its description.
@@ -208,7 +208,8 @@ void FinanceApp::_set_busy(bool busy, const QString& text) {
     // This window's own focus widget: the application's is none while another
     // program is in front.
     QWidget* had_focus = focusWidget();
-    for (QPushButton* b : {fetch_btn, save_btn, clear_btn, load_fin_btn, save_fin_btn})
+    for (QPushButton* b : std::initializer_list<QPushButton*>{fetch_btn, save_btn, clear_btn,
+                                                              load_fin_btn, save_fin_btn})
         if (b) b->setEnabled(!busy);
     if (busy && had_focus && !had_focus->isEnabled()) {
         _focus_before_busy = had_focus;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/deferred_client.h"
+#include "app/deferred_page.h"
 #include "app/dialogs.h"
 #include "app/result.h"
 #include "app/text_var.h"
@@ -172,17 +173,20 @@ public:
     std::vector<int> _keys_down_in_list;
 
     // ---- Financials tab (financials/) ----
-    QLabel* sel_company_lbl = nullptr;
-    TextVar report_var, freq_var, year_var, quarter_var;
-    QComboBox* report_cb = nullptr;
-    QComboBox* freq_cb = nullptr;
-    QComboBox* year_cb = nullptr;
-    QComboBox* quarter_cb = nullptr;
-    QPushButton* load_fin_btn = nullptr;
-    QPushButton* save_fin_btn = nullptr;
-    QTreeWidget* fin_tree = nullptr;
-    QLabel* fin_currency_lbl = nullptr;           // the statement's currencies, above the table
-    financials::TrendPanel* fin_trend = nullptr;  // the selected row's metric over every period
+    // Built when the tab is first shown or one of its fields is first read.
+    DeferredPage fin_page;
+    PageField<QLabel> sel_company_lbl{fin_page};
+    PageVar report_var{fin_page}, freq_var{fin_page}, year_var{fin_page}, quarter_var{fin_page};
+    PageField<QComboBox> report_cb{fin_page};
+    PageField<QComboBox> freq_cb{fin_page};
+    PageField<QComboBox> year_cb{fin_page};
+    PageField<QComboBox> quarter_cb{fin_page};
+    PageField<QPushButton> load_fin_btn{fin_page};
+    PageField<QPushButton> save_fin_btn{fin_page};
+    PageField<QTreeWidget> fin_tree{fin_page};
+    PageField<QLabel> fin_currency_lbl{fin_page};  // the statement's currencies, above the table
+    PageField<financials::TrendPanel> fin_trend{
+        fin_page};                                // the selected row's metric over every period
     LoadedStatement fin_statement;                // the statement of the last successful load
 
     // ---- shell operations (app/) ----
