@@ -83,18 +83,26 @@ QImage lanczos_resize(const QImage& src_in, QSize size) {
     const auto xt = make_taps(sw, dw);
     const auto yt = make_taps(sh, dh);
 
-    // Horizontal pass into a float buffer, then vertical pass into the result.
+    // Horizontal pass into a buffer of doubles, then vertical pass into the result. Each
+    // source row is turned into numbers once, rather than once for each of the output
+    // samples that read it.
     std::vector<std::array<double, 4>> tmp(std::size_t(dw) * sh);
+    std::vector<double> line(4 * std::size_t(sw));
     for (int y = 0; y < sh; ++y) {
         const uchar* row = src.constScanLine(y);
+        std::copy(row, row + 4 * sw, line.begin());
         for (int x = 0; x < dw; ++x) {
-            std::array<double, 4> acc{};
             const Taps& t = xt[x];
-            for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const uchar* p = row + 4 * (t.first + int(k));
-                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+            const double* p = line.data() + 4 * t.first;
+            double r = 0, g = 0, b = 0, a = 0;
+            for (const double w : t.weights) {
+                r += w * p[0];
+                g += w * p[1];
+                b += w * p[2];
+                a += w * p[3];
+                p += 4;
             }
-            tmp[std::size_t(y) * dw + x] = acc;
+            tmp[std::size_t(y) * dw + x] = {r, g, b, a};
         }
     }
     QImage out(dw, dh, QImage::Format_RGBA8888_Premultiplied);
