@@ -55,8 +55,8 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
         const QString ico = resource_path(QStringLiteral("assets/app_icon.ico"));
         const QString png = resource_path(QStringLiteral("assets/logo.png"));
         if (QFileInfo::exists(ico)) {
-            const QIcon icon(ico);
-            if (!icon.isNull() && !icon.availableSizes().isEmpty()) setWindowIcon(icon);
+            const QIcon icon = icon_on_demand(ico);
+            if (!icon.isNull()) setWindowIcon(icon);
         } else if (QFileInfo::exists(png)) {
             const QIcon icon(load_image_for_tk(png));
             QApplication::setWindowIcon(icon);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
@@ -59,6 +60,46 @@ std::vector<Taps> make_taps(int in_len, int out_len) {
     }
     return taps;
 }
+
+// Reads its file into a QIcon on the first question that needs the images.
+class IconOnDemand final : public QIconEngine {
+public:
+    explicit IconOnDemand(QString path) : path_(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }  // the file was found readable
+    QString key() const override { return QStringLiteral("IconOnDemand"); }
+    QIconEngine* clone() const override { return new IconOnDemand(*this); }
+
+private:
+    const QIcon& icon() {
+        if (!read_) {
+            icon_ = QIcon(path_);
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    QString path_;
+    QIcon icon_;
+    bool read_ = false;
+};
 
 }  // namespace
 
@@ -134,4 +175,10 @@ QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
     img = img.convertToFormat(QImage::Format_RGBA8888);
     if (size) img = lanczos_resize(img, *size);
     return QPixmap::fromImage(img);
+}
+
+QIcon icon_on_demand(const QString& path) {
+    // Only the file's header is read here.
+    if (!QImageReader(path).canRead()) return {};
+    return QIcon(new IconOnDemand(path));
 }
