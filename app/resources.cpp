@@ -167,11 +167,20 @@ QImage lanczos_resize(const QImage& src_in, QSize size) {
 
 QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
     const QString file = QDir::isAbsolutePath(path) ? path : resource_path(path);
-    QImageReader reader(file);
-    QImage img = reader.read();
-    if (img.isNull())
-        throw std::runtime_error(
-            QStringLiteral("cannot read image %1: %2").arg(file, reader.errorString()).toStdString());
+    // First as the format its suffix names: Qt's own PNG reader, asked for by name,
+    // needs no plugin, where recognising the file by its content would load every
+    // image plugin installed to ask each whether the file is theirs.
+    QImageReader named(file, QFileInfo(file).suffix().toLatin1());
+    named.setAutoDetectImageFormat(false);
+    QImage img = named.read();
+    if (img.isNull()) {
+        QImageReader reader(file);
+        img = reader.read();
+        if (img.isNull())
+            throw std::runtime_error(QStringLiteral("cannot read image %1: %2")
+                                         .arg(file, reader.errorString())
+                                         .toStdString());
+    }
     img = img.convertToFormat(QImage::Format_RGBA8888);
     if (size) img = lanczos_resize(img, *size);
     return QPixmap::fromImage(img);
