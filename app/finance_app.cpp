@@ -44,6 +44,17 @@ protected:
 FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
                        std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), client_(std::move(client)), dialogs_(std::move(dialogs)) {
+    // The header logo is read and resampled on another core while the theme and the
+    // rest of the window are set up; the header waits for it. 28 x 28 on screen; on a
+    // high-density screen the image is resampled to its physical pixels so that it
+    // stays sharp. (Where no thread can be started, the header reads it itself.)
+    const QString logo_path = resource_path(QStringLiteral("assets/logo.png"));
+    if (QFileInfo::exists(logo_path)) {
+        const int side = qRound(28 * qApp->devicePixelRatio());
+        logo_reading_ =
+            std::async([logo_path, side] { return read_image(logo_path, QSize(side, side)); });
+    }
+
     setWindowTitle(APP_TITLE);
     resize(1200, 780);
     setMinimumSize(1000, 660);
@@ -148,16 +159,11 @@ QWidget* FinanceApp::_build_header(QWidget* parent) {
     hl->setContentsMargins(14, 14, 14, 14);
     hl->setSpacing(0);
 
-    const QString logo_path = resource_path(QStringLiteral("assets/logo.png"));
     bool logo_done = false;
-    if (QFileInfo::exists(logo_path)) {
+    if (logo_reading_.valid()) {
         try {
-            // 28 x 28 on screen; on a high-density screen the image is resampled to
-            // its physical pixels so that it stays sharp.
-            const qreal dpr = qApp->devicePixelRatio();
-            const int side = qRound(28 * dpr);
-            logo_img = load_image_for_tk(logo_path, QSize(side, side));
-            logo_img.setDevicePixelRatio(dpr);
+            logo_img = QPixmap::fromImage(logo_reading_.get());
+            logo_img.setDevicePixelRatio(qApp->devicePixelRatio());
             logo_label = new QLabel(header);
             logo_label->setObjectName(QStringLiteral("logo_label"));
             logo_label->setPixmap(logo_img);

@@ -9,10 +9,11 @@
 
 #include <QMainWindow>
 #include <QPixmap>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -285,5 +286,6 @@ private:
     QPointer<QWidget> _focus_during_busy;
     std::shared_ptr<market::MarketData> client_;
     bool warm_up_started_ = false;
+    std::future<QImage> logo_reading_;  // the header logo, until the header takes it
     std::unique_ptr<Dialogs> dialogs_;
 };

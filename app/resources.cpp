@@ -165,7 +165,7 @@ QImage lanczos_resize(const QImage& src_in, QSize size) {
     return out.convertToFormat(QImage::Format_RGBA8888);
 }
 
-QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
+QImage read_image(const QString& path, std::optional<QSize> size) {
     const QString file = QDir::isAbsolutePath(path) ? path : resource_path(path);
     // First as the format its suffix names: Qt's own PNG reader, asked for by name,
     // needs no plugin, where recognising the file by its content would load every
@@ -181,9 +181,11 @@ QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
                                          .arg(file, reader.errorString())
                                          .toStdString());
     }
-    img = img.convertToFormat(QImage::Format_RGBA8888);
-    if (size) img = lanczos_resize(img, *size);
-    return QPixmap::fromImage(img);
+    return size ? lanczos_resize(img, *size) : img.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
+    return QPixmap::fromImage(read_image(path, size));
 }
 
 QIcon icon_on_demand(const QString& path) {

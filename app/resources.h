@@ -18,6 +18,8 @@ QString resource_path(const QString& rel_path);
 // Lanczos filter (aspect ratio not kept). Throws std::runtime_error when the file
 // is missing or unreadable.
 QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size = std::nullopt);
+// The same image before it becomes a pixmap: any thread may read it.
+QImage read_image(const QString& path, std::optional<QSize> size = std::nullopt);
 
 // Lanczos (a = 3) resampling of an RGBA image to exactly `size`.
 QImage lanczos_resize(const QImage& src, QSize size);
