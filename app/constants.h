@@ -19,5 +19,9 @@ struct Palette {
     QColor accent_dim{0x0b, 0x7d, 0x36};
     QColor table_row{0x11, 0x16, 0x1c};
     QColor table_alt{0x0e, 0x14, 0x1a};
+    // The chart's frame while it has the keyboard. Near white: no series is drawn in
+    // it (series take `accent`, reds, muted greys and the palette's hues), so a
+    // focused empty chart never looks like data.
+    QColor focus{0xf8, 0xfa, 0xfc};
 };
 inline const Palette COLORS;

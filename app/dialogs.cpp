@@ -6,10 +6,13 @@
 namespace {
 
 // Message texts carry outside text (company names, paths, the service's own error
-// descriptions), so they are always shown as plain text, never as markup.
-void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+// descriptions), so they are always shown as plain text, never as markup; so are the
+// details, which a message box never reads as markup.
+void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+              const QString& details = {}) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) box.setDetailedText(details);
     box.exec();
 }
 
@@ -21,8 +24,9 @@ public:
     void information(QWidget* parent, const QString& title, const QString& text) override {
         show_box(parent, QMessageBox::Information, title, text);
     }
-    void error(QWidget* parent, const QString& title, const QString& text) override {
-        show_box(parent, QMessageBox::Critical, title, text);
+    void error(QWidget* parent, const QString& title, const QString& text,
+               const QString& details) override {
+        show_box(parent, QMessageBox::Critical, title, text, details);
     }
     QString save_file(QWidget* parent, const SaveRequest& request) override {
         QFileDialog dialog(parent, request.title);

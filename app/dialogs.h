@@ -20,7 +20,9 @@ public:
     virtual ~Dialogs() = default;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
-    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // `details`, when not empty, sits behind the box's "Show Details..." button.
+    virtual void error(QWidget* parent, const QString& title, const QString& text,
+                       const QString& details) = 0;
     // The chosen path as the dialog returned it, or an empty text when cancelled.
     virtual QString save_file(QWidget* parent, const SaveRequest& request) = 0;
 };

@@ -230,7 +230,7 @@ void FinanceApp::_set_busy(bool busy, const QString& text) {
     if (!text.isNull()) status_var.set(text);
 }
 
-void FinanceApp::_on_error(const QString& msg) {
+void FinanceApp::_on_error(const QString& msg, const QString& details) {
     _set_busy(false, QStringLiteral("Error"));
-    dialogs().error(this, QStringLiteral("Error"), msg);
+    dialogs().error(this, QStringLiteral("Error"), msg, details);
 }

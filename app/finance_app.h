@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <future>
@@ -195,7 +196,7 @@ public:
     QWidget* _build_header(QWidget* parent);
     void _fallback_logo(QWidget* parent);
     void _set_busy(bool busy, const QString& text = QString());
-    void _on_error(const QString& msg);
+    void _on_error(const QString& msg, const QString& details = QString());
 
     // ---- company search (lookup/) ----
     void _do_company_search(const QString& query);
@@ -245,6 +246,8 @@ public:
     void _set_chart_view(prices::AxisSpan view);
     void _zoom_chart(double factor, double anchor);
     void _show_read_out(std::size_t bar, std::optional<QPointF> pointer);
+    void _write_read_out(std::size_t bar);  // its text, size and spoken words
+    QRect _read_out_bounds() const;         // where its label may lie in the chart area
     void _place_read_out_at_bar();
     bool _on_chart_key(QKeyEvent* event);  // true: the key was the chart's
     void _on_chart_press(QMouseEvent* event);

@@ -9,8 +9,13 @@
 #include <utility>
 #include <variant>
 
+#include "market/errors.h"
+
 struct Failure {
     QString message;
+    // What the client keeps beside its message: an excerpt of the answer, the network
+    // library's words. Shown behind the error box's details.
+    QString details = {};
 };
 
 template <class T>
@@ -23,6 +28,7 @@ public:
     T& value() { return std::get<0>(state_); }
     const T& value() const { return std::get<0>(state_); }
     const QString& error() const { return std::get<1>(state_).message; }
+    const QString& details() const { return std::get<1>(state_).details; }
 
 private:
     std::variant<T, Failure> state_;
@@ -31,8 +37,8 @@ private:
 // What work that yields nothing but success yields.
 using Done = std::monostate;
 
-// Runs `work` and returns its value, or a Failure with the text of what it threw;
-// `fallback` stands in for an exception without text.
+// Runs `work` and returns its value, or a Failure with the text of what it threw (and
+// the client's details); `fallback` stands in for an exception without text.
 template <class Work>
 auto attempt(Work&& work, const QString& fallback) {
     using Value = std::invoke_result_t<Work&>;
@@ -46,7 +52,10 @@ auto attempt(Work&& work, const QString& fallback) {
         }
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
-        return Outcome(Failure{message.isEmpty() ? fallback : message});
+        const auto* market_error = dynamic_cast<const market::MarketError*>(&e);
+        return Outcome(
+            Failure{message.isEmpty() ? fallback : message,
+                    market_error ? QString::fromUtf8(market_error->details()) : QString()});
     } catch (...) {
         return Outcome(Failure{fallback});
     }

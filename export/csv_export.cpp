@@ -41,7 +41,7 @@ void save_csv(FinanceApp& app, const SaveCsv& save, Build build) {
                            ? csv_export::write_file_atomically(path, text.value())
                            : Result<Done>(Failure{QStringLiteral("Could not write %1: %2").arg(path, text.error())});
     if (!saved.ok()) {
-        app.dialogs().error(&app, QStringLiteral("Save failed"), saved.error());
+        app.dialogs().error(&app, QStringLiteral("Save failed"), saved.error(), QString());
         return;
     }
     app.status_var.set(QString::fromLatin1(save.success_text).arg(path));

@@ -42,7 +42,7 @@ void FinanceApp::on_load_financials() {
         },
         [this](Result<StatementLoad> loaded) {
             if (!loaded.ok())
-                _on_error(loaded.error());
+                _on_error(loaded.error(), loaded.details());
             else
                 _update_financials_ui(std::move(loaded.value()));
         });

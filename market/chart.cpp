@@ -16,6 +16,8 @@
 #include <cstring>
 #include <numeric>
 
+#include <fmt/format.h>
+
 #include "market/json_util.h"
 #include "market/readers.h"
 
@@ -27,6 +29,8 @@ using simdjson::SUCCESS;
 using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
+
+constexpr std::string_view kEndpoint = "/v8/finance/chart";
 
 // Stamps outside these bounds are not real bars; they are dropped before any date
 // arithmetic could overflow.
@@ -212,16 +216,24 @@ bool read_numbers(std::string_view inside, std::vector<double>& out) {
     }
 }
 
+// What reading found wrong with the answer; read_chart names the answer and says so.
+struct Unreadable {};    // not JSON after all
+struct UnknownShape {};  // JSON, but not the chart's
+
 // A column of `n` values from its array in the document (the slow way, for answers
 // the scan does not take apart); a longer array's surplus is dropped, a shorter one
-// leaves the rest missing, and an element that is no number is missing too.
+// leaves the rest missing, and an element that is no number is missing too. An array
+// whose values are there but none of them a number is no column of the chart's.
 std::vector<double> numbers_of(array values, std::size_t n) {
     std::vector<double> out(n, kMissing);
-    std::size_t i = 0;
+    std::size_t i = 0, numbers = 0, others = 0;
     for (auto v : values) {
         if (i == n) break;
         out[i++] = json::number(v);
+        numbers += v.is_number();
+        others += !v.is_number() && !v.is_null();
     }
+    if (others > 0 && numbers == 0) throw UnknownShape{};
     return out;
 }
 
@@ -231,27 +243,46 @@ std::vector<double> column_of(std::string_view inside, std::size_t n) {
     std::vector<double> out(n, kMissing);
     if (read_numbers(inside, out)) return out;
     std::string text;
-    text.reserve(inside.size() + 2);
+    text.reserve(inside.size() + 2 + simdjson::SIMDJSON_PADDING);
     text.append(1, '[').append(inside).append(1, ']');
     // A parser of its own: the answer's document, read by the thread's parser, is
     // still in use while its columns are read.
     simdjson::dom::parser parser;
     array values;
-    if (json::parse_with(parser, text, "the price history").get_array().get(values) != SUCCESS)
-        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history in an unknown shape");
+    if (parser.parse(text.data(), text.size(), false).get_array().get(values) != SUCCESS)
+        throw Unreadable{};
     return numbers_of(values, n);
 }
 
 // ------------------------------------------------------------------- meta
 
-element the_result(const element& doc) {
+element the_result(const element& doc, std::string_view what) {
     array results;
     if (doc["chart"]["result"].get_array().get(results) != SUCCESS || results.size() == 0)
-        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history without any result");
+        throw MarketError(
+            ErrorKind::BadBody,
+            fmt::format("Yahoo Finance sent {} without any result ({})", what, kEndpoint));
     element result;
-    if (results.at(0).get(result) != SUCCESS || !result.is_object())
-        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a price history in an unknown shape");
+    if (results.at(0).get(result) != SUCCESS || !result.is_object()) throw UnknownShape{};
     return result;
+}
+
+// The places of an answer with bars or without: the indicators with their list of
+// quotes; the time stamps, a quote block and its columns where present, each of its
+// kind. A result of meta data alone is no chart.
+void check_shape(const element& result) {
+    element indicators, quotes, stamps, quote;
+    if (result["indicators"].get(indicators) != SUCCESS || !indicators.is_object() ||
+        indicators["quote"].get(quotes) != SUCCESS || !quotes.is_array())
+        throw UnknownShape{};
+    if (result["timestamp"].get(stamps) == SUCCESS && !stamps.is_array()) throw UnknownShape{};
+    if (quotes.at(0).get(quote) != SUCCESS) return;
+    if (!quote.is_object()) throw UnknownShape{};
+    for (int c = kOpen; c <= kVolume; ++c) {
+        element values;
+        if (quote[kColumnNames[std::size_t(c)]].get(values) == SUCCESS && !values.is_array())
+            throw UnknownShape{};
+    }
 }
 
 // The text fields of meta, the granularity the service really used, and the clock.
@@ -394,11 +425,12 @@ Bars read_columns(const BarArrays& arrays, const element& result, bool found, st
     return bars;
 }
 
-// Drops holes (stamps without a single value) and impossible stamps, moves the
-// dividend adjustment into every price, and stamps bars of a day and longer at the
-// exchange-local midnight of their date. Compacts every column in place.
+// Drops holes (stamps without a single value, whose dates it adds to `dropped`) and
+// impossible stamps, moves the dividend adjustment into every price, and stamps bars
+// of a day and longer at the exchange-local midnight of their date. Compacts every
+// column in place.
 void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock& clock,
-                      std::size_t& dropped) {
+                      std::vector<std::int64_t>& dropped) {
     const bool intraday = is_intraday(interval);
     const bool shift_late = shifts_late_stamps(interval);
     const bool adjusted = bars.present(kAdjClose);
@@ -410,7 +442,8 @@ void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock
         bool any = false;
         for (std::size_t c = 0; c < kColumns; ++c) any = any || !std::isnan(bars.at(Column(c), i));
         if (!any) {
-            ++dropped;  // a hole in the time line, not a bar
+            // A hole in the time line, not a bar; its date, told as a bar's, goes in the notes.
+            dropped.push_back(intraday ? bars.t[i] : offsets.day_of(bars.t[i], shift_late).second);
             continue;
         }
         for (std::size_t c = 0; c < kColumns; ++c)
@@ -563,29 +596,38 @@ bool is_intraday(std::string_view interval) {
     return unit == 'm' || unit == 'h';
 }
 
-ChartAnswer read_chart(std::string_view body, std::string_view interval) {
-    const BarArrays arrays = find_bar_arrays(body);
-    const bool found = arrays.timestamp_present ||
-                       std::any_of(arrays.present.begin(), arrays.present.end(), [](bool p) { return p; });
-    // The rest of the answer, small once the arrays are out of it; the whole answer
-    // where the scan did not take it apart.
-    const std::string rest = found ? without_bar_arrays(body, arrays) : std::string();
-    const element doc = json::parse(found ? std::string_view(rest) : body, "the price history");
-    json::throw_if_service_error(doc);
-    const element result = the_result(doc);
+ChartAnswer read_chart(std::string_view body, std::string_view interval, std::string_view what) {
+    try {
+        const BarArrays arrays = find_bar_arrays(body);
+        const bool found =
+            arrays.timestamp_present ||
+            std::any_of(arrays.present.begin(), arrays.present.end(), [](bool p) { return p; });
+        // The rest of the answer, small once the arrays are out of it; the whole answer
+        // where the scan did not take it apart.
+        const std::string rest = found ? without_bar_arrays(body, arrays) : std::string();
+        const json::Document parsed = json::parse(found ? std::string_view(rest) : body, what);
+        const element doc = parsed.root();
+        json::throw_if_service_error(doc);
+        const element result = the_result(doc, what);
+        check_shape(result);
 
-    ChartAnswer answer;
-    read_meta(result, answer);
-    answer.events = read_events(result, interval, answer.table.clock);
-    std::size_t stamps = 0;
-    Bars bars = read_columns(arrays, result, found, stamps);
-    if (bars.size() == 0 ||
-        std::none_of(bars.values.begin(), bars.values.end(), [](const auto& c) { return c.has_value(); }))
-        return answer;  // no bars: an empty table
-    stamp_and_adjust(bars, interval, answer.table.clock, answer.dropped);
-    merge_live_bar(bars, interval);
-    fill_table(bars, answer.table);
-    return answer;
+        ChartAnswer answer;
+        read_meta(result, answer);
+        answer.events = read_events(result, interval, answer.table.clock);
+        std::size_t stamps = 0;
+        Bars bars = read_columns(arrays, result, found, stamps);
+        if (bars.size() == 0 || std::none_of(bars.values.begin(), bars.values.end(),
+                                             [](const auto& c) { return c.has_value(); }))
+            return answer;  // no bars: an empty table
+        stamp_and_adjust(bars, interval, answer.table.clock, answer.dropped);
+        merge_live_bar(bars, interval);
+        fill_table(bars, answer.table);
+        return answer;
+    } catch (const Unreadable&) {
+        json::throw_not_json(body, what);
+    } catch (const UnknownShape&) {
+        json::throw_unknown_shape(what, kEndpoint);
+    }
 }
 
 }  // namespace market

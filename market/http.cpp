@@ -9,12 +9,14 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "market/errors.h"
+#include "market/text.h"
 #include "market/url.h"
 
 namespace market {
@@ -142,30 +144,32 @@ void set(CURL* h, CURLoption option, T value) {
     curl_easy_setopt(h, option, value);
 }
 
+// A failed transfer as one plain sentence and what to do; libcurl's own words (its
+// error buffer, else the code's text) go to the details.
 MarketError transport_error(CURLcode code, const char* detail, const std::string& what,
                             const std::string& url) {
-    const std::string host = url_authority(url);
-    const std::string extra = detail && *detail ? fmt::format(" ({})", detail) : std::string{};
+    const std::string host = clip(url_authority(url));
+    const std::string words =
+        clip(escape_controls(detail && *detail ? detail : curl_easy_strerror(code)));
+    const auto error = [&](ErrorKind kind, std::string message) {
+        return MarketError(kind, std::move(message), 0, code).with_details(words);
+    };
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            return MarketError(ErrorKind::Dns,
-                               fmt::format("Could not find the host {} for {}; check the internet "
-                                           "connection and DNS",
-                                           host, what),
-                               0, code);
+            return error(ErrorKind::Dns, fmt::format("Could not find the host {} for {}; check the "
+                                                     "internet connection and DNS",
+                                                     host, what));
         case CURLE_COULDNT_CONNECT:
-            return MarketError(ErrorKind::Connect,
-                               fmt::format("Could not connect to {} for {}; check the internet "
-                                           "connection{}",
-                                           host, what, extra),
-                               0, code);
+            return error(
+                ErrorKind::Connect,
+                fmt::format("Could not connect to {} for {}; check the internet connection", host,
+                            what));
         case CURLE_OPERATION_TIMEDOUT:
-            return MarketError(ErrorKind::Timeout,
-                               fmt::format("Yahoo Finance did not answer {} in time ({}); try "
-                                           "again later",
-                                           what, host),
-                               0, code);
+            return error(
+                ErrorKind::Timeout,
+                fmt::format("Yahoo Finance did not answer {} in time ({}); try again later", what,
+                            host));
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
@@ -174,16 +178,40 @@ MarketError transport_error(CURLcode code, const char* detail, const std::string
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
-            return MarketError(ErrorKind::Tls,
-                               fmt::format("The secure connection to {} for {} failed{}; the "
-                                           "certificate could not be verified or TLS broke off",
-                                           host, what, extra),
-                               0, code);
+            return error(
+                ErrorKind::Tls,
+                fmt::format("The secure connection to {} for {} failed; the certificate could "
+                            "not be verified or TLS broke off",
+                            host, what));
+        case CURLE_GOT_NOTHING:
+            return error(
+                ErrorKind::Transport,
+                fmt::format("Yahoo Finance closed the connection without answering {}; try "
+                            "again.",
+                            what));
+        case CURLE_SEND_ERROR:
+            return error(
+                ErrorKind::Transport,
+                fmt::format("The connection to Yahoo Finance broke off while asking for {}; "
+                            "try again.",
+                            what));
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return error(
+                ErrorKind::Transport,
+                fmt::format("The connection to Yahoo Finance broke off while {} was arriving; "
+                            "try again.",
+                            what));
+        case CURLE_BAD_CONTENT_ENCODING:
+            return error(
+                ErrorKind::Transport,
+                fmt::format("Yahoo Finance sent a damaged answer for {}; try again.", what));
         default:
-            return MarketError(ErrorKind::Transport,
-                               fmt::format("The connection to {} broke off during {}: {}{}", host,
-                                           what, curl_easy_strerror(code), extra),
-                               0, code);
+            return error(
+                ErrorKind::Transport,
+                fmt::format("The connection to Yahoo Finance failed during {}; try again.", what));
     }
 }
 
@@ -244,7 +272,9 @@ struct Job {
     std::promise<PendingResponse::Outcome> done;
 
     void fail(const MarketError& e) {
-        done.set_value({{}, PendingResponse::Failure{e.kind(), e.what(), e.http_status(), e.transport_code()}});
+        done.set_value({{},
+                        PendingResponse::Failure{e.kind(), e.what(), e.http_status(),
+                                                 e.transport_code(), e.details()}});
     }
 };
 
@@ -309,6 +339,7 @@ struct HttpTransport::Impl {
     // The network thread's own.
     std::map<CURL*, std::unique_ptr<Job>> running;
     std::vector<CurlEasy> idle;
+    std::set<std::string> multiplexing;  // authorities that answered over HTTP/2 or later
 };
 
 void HttpTransport::Impl::configure(Job& job) {
@@ -331,7 +362,14 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_ERRORBUFFER, job.error);
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.ca_file.empty()) set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+    if (!settings.ca_file.empty()) {
+        // The file is the only trust: libcurl's built-in CA directory would add the
+        // system's authorities to it, for the service and for an HTTPS proxy alike.
+        set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
+        set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        set(h, CURLOPT_PROXY_CAINFO, settings.ca_file.c_str());
+        set(h, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+    }
     if (connect_to.get()) set(h, CURLOPT_CONNECT_TO, connect_to.get());
     auto connect = settings.connect_timeout;
     auto total = request.timeout.value_or(settings.total_timeout);
@@ -349,9 +387,11 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(total.count())));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
     set(h, CURLOPT_TCP_KEEPALIVE, 1L);
-    // Where the server speaks HTTP/2, a transfer waits for a connection being opened
-    // rather than open a second one beside it.
-    set(h, CURLOPT_PIPEWAIT, 1L);
+    // Where the server is known to speak HTTP/2, a transfer waits for a connection
+    // being opened rather than open a second one beside it. libcurl learns whether a
+    // server multiplexes only at the end of the first handshake: waiting for it on a
+    // server that does not would cost the transfer a round trip.
+    if (multiplexing.count(url_authority(request.url))) set(h, CURLOPT_PIPEWAIT, 1L);
     // The path is sent exactly as built; libcurl must not fold dot segments.
     set(h, CURLOPT_PATH_AS_IS, 1L);
     if (request.compressed) set(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -429,6 +469,10 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.content_type = type;
     curl_easy_getinfo(handle, CURLINFO_TOTAL_TIME, &response.seconds);
+    long version = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version) == CURLE_OK &&
+        (version == CURL_HTTP_VERSION_2_0 || version == CURL_HTTP_VERSION_3))
+        multiplexing.insert(url_authority(job->request.url));
     response.body = job->sink.take();
     for (const std::string& line : job->set_cookies) jar.store(line, job->request.url);
 
@@ -488,7 +532,8 @@ HttpResponse PendingResponse::get() {
     Outcome outcome = outcome_.get();
     if (outcome.failure) {
         const Failure& f = *outcome.failure;
-        throw MarketError(f.kind, f.message, f.http_status, f.transport_code);
+        throw MarketError(f.kind, f.message, f.http_status, f.transport_code)
+            .with_details(f.details);
     }
     return std::move(outcome.response);
 }

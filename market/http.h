@@ -53,6 +53,7 @@ public:
         std::string message;
         int http_status = 0;
         int transport_code = 0;
+        std::string details;
     };
     struct Outcome {
         HttpResponse response;

@@ -7,15 +7,16 @@
 
 namespace market {
 
-std::map<std::string, std::string> read_quote_summary_price(std::string_view body) {
+std::map<std::string, std::string> read_quote_summary_price(std::string_view body,
+                                                            std::string_view what) {
     using simdjson::SUCCESS;
-    const auto doc = json::parse(body, "the company details");
-    json::throw_if_service_error(doc);
+    constexpr std::string_view kEndpoint = "/v10/finance/quoteSummary";
+    const json::Document parsed = json::parse(body, what);
+    json::throw_if_service_error(parsed.root());
 
     simdjson::dom::object price;
-    if (doc["quoteSummary"]["result"].at(0)["price"].get_object().get(price) != SUCCESS)
-        throw MarketError(ErrorKind::BadBody,
-                          "Yahoo Finance sent company details without the price module");
+    if (parsed.root()["quoteSummary"]["result"].at(0)["price"].get_object().get(price) != SUCCESS)
+        json::throw_unknown_shape(what, kEndpoint);
     std::map<std::string, std::string> info;
     for (auto field : price) {
         std::string_view value;
@@ -26,6 +27,8 @@ std::map<std::string, std::string> read_quote_summary_price(std::string_view bod
             if (!std::isnan(number)) info.emplace("regularMarketPrice", fmt::format("{}", number));
         }
     }
+    // Every listing's price module names it and its currency at least.
+    if (info.empty()) json::throw_unknown_shape(what, kEndpoint);
     // Some listings carry only the short name.
     if (!info.count("longName") && info.count("shortName")) info["longName"] = info["shortName"];
     return info;

@@ -1,5 +1,6 @@
 #include "market/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace market {
@@ -35,9 +36,14 @@ std::string escape_controls(std::string_view text) {
 }
 
 std::string excerpt(std::string_view body, std::size_t max_bytes) {
+    std::size_t end = std::min(body.size(), max_bytes);
+    // Never half a code point.
+    while (end > 0 && end < body.size() && (static_cast<unsigned char>(body[end]) & 0xc0) == 0x80)
+        --end;
     std::string out;
-    for (char c : body.substr(0, max_bytes)) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-    if (body.size() > max_bytes) out += "...";
+    for (char c : body.substr(0, end)) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+    out = escape_controls(out);  // DEL and the C1 controls
+    if (body.size() > end) out += "...";
     return out;
 }
 

@@ -36,22 +36,25 @@ bool lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <=
 }  // namespace
 
 void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into,
-                     SeriesCurrencies* currencies) {
-    const element doc = json::parse(body, "the financial statement");
-    json::throw_if_service_error(doc);
+                     std::string_view what, SeriesCurrencies* currencies) {
+    constexpr std::string_view kEndpoint = "/ws/fundamentals-timeseries/v1/finance/timeseries";
+    const json::Document parsed = json::parse(body, what);
+    json::throw_if_service_error(parsed.root());
     array results;
     element result_element;
-    if (doc["timeseries"]["result"].get(result_element) != SUCCESS)
-        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a financial statement in an unknown shape");
+    if (parsed.root()["timeseries"]["result"].get(result_element) != SUCCESS)
+        json::throw_unknown_shape(what, kEndpoint);
     if (result_element.is_null()) return;  // nothing reported
     if (result_element.get_array().get(results) != SUCCESS)
-        throw MarketError(ErrorKind::BadBody, "Yahoo Finance sent a financial statement in an unknown shape");
+        json::throw_unknown_shape(what, kEndpoint);
 
     for (auto series : results) {
         // The data sit under the full type name; meta.type names it (the member order
-        // of the element is not to be relied on).
+        // of the element is not to be relied on). Every element names its type, the
+        // ones without data too.
         std::string_view type;
-        if (series["meta"]["type"].at(0).get_string().get(type) != SUCCESS) continue;
+        if (series["meta"]["type"].at(0).get_string().get(type) != SUCCESS)
+            json::throw_unknown_shape(what, kEndpoint);
         if (type.size() <= prefix.size() || type.substr(0, prefix.size()) != prefix) continue;
         array points;
         if (series[type].get_array().get(points) != SUCCESS) continue;  // meta only: no data

@@ -70,13 +70,14 @@ void expect_ok(const HttpResponse& r, const std::string& what) {
     if (r.status == 429) throw rate_limited();
     const std::string description = service_error_description(r.body);
     if (!description.empty())
-        throw MarketError(ErrorKind::Service, description, static_cast<int>(r.status))
-            .with_excerpt(excerpt(r.body));
+        throw MarketError(ErrorKind::Service, clip(escape_controls(description)),
+                          static_cast<int>(r.status))
+            .with_details(excerpt(r.body));
     throw MarketError(ErrorKind::Http,
-                      fmt::format("Yahoo Finance answered {} to {}{}", status_phrase(r.status), what,
-                                  r.status >= 500 ? "; try again later" : ""),
+                      fmt::format("Yahoo Finance answered {} to {}{}", status_phrase(r.status),
+                                  what, r.status >= 500 ? "; try again later" : ""),
                       static_cast<int>(r.status))
-        .with_excerpt(excerpt(r.body));
+        .with_details(excerpt(r.body));
 }
 
 std::string lower(std::string s) {
@@ -181,6 +182,13 @@ std::int64_t range_start(const std::string& range, std::int64_t now) {
         return static_cast<std::int64_t>(timegm(&tm));
     }
     return now - kMaxHistorySeconds;
+}
+
+// A failure as the doctor tells it: the message, then its details in quotes.
+std::string told(const MarketError& e) {
+    std::string text = e.what();
+    if (!e.details().empty()) text += " (\"" + e.details() + "\")";
+    return text;
 }
 
 const char* statement_label(StatementKind kind) {
@@ -336,11 +344,11 @@ struct YahooClient::Impl {
                                           "session cookie was not accepted",
                                           status_phrase(r.status)),
                               static_cast<int>(r.status))
-                .with_excerpt(excerpt(r.body));
+                .with_details(excerpt(r.body));
         if (!is_crumb(body))
             throw MarketError(ErrorKind::Session,
-                              fmt::format("Yahoo Finance sent no usable crumb (\"{}\"); try again later",
-                                          body.substr(0, 40)));
+                              "Yahoo Finance sent no usable crumb; try again later")
+                .with_details(excerpt(body));
         return body;
     }
 
@@ -360,7 +368,8 @@ struct YahooClient::Impl {
         } catch (const MarketError& e) {
             if (e.kind() == ErrorKind::RateLimited || e.kind() == ErrorKind::Session) throw;
             throw MarketError(e.kind(), std::string(e.what()) + " (while setting up the session)",
-                              e.http_status(), e.transport_code());
+                              e.http_status(), e.transport_code())
+                .with_details(e.details());
         }
     }
 
@@ -405,7 +414,7 @@ struct YahooClient::Impl {
         HttpResponse r = http.perform(
             api(settings.api_host + "/v8/finance/chart/" + path_segment(symbol) + "?" + query), what);
         expect_ok(r, what);
-        return read_chart(r.body, interval);
+        return read_chart(r.body, interval, what);
     }
 
     // The history, with the meta data of the answer that delivered it.
@@ -439,7 +448,7 @@ struct YahooClient::Impl {
                                             path_segment(symbol) + "?modules=price&formatted=false",
                                         what);
         expect_ok(r, what);
-        return read_quote_summary_price(r.body);
+        return read_quote_summary_price(r.body, what);
     }
 
     std::optional<StatementTable> received(const std::string& symbol, StatementKind kind,
@@ -477,19 +486,14 @@ void fill_from_chart_meta(std::map<std::string, std::string>& info,
 
 void YahooClient::Impl::warm_up() {
     // The connections the next actions take: one to the crumb's host, for the company
-    // details, and enough to the API host for the chunks of a statement to go out side
-    // by side (over HTTP/2 they share one). HEAD asks the least of the service.
-    std::size_t chunks = 1;
-    for (StatementKind kind : {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow})
-        chunks = std::max(chunks, (statement_keys(kind).size() + kKeysPerRequest - 1) / kKeysPerRequest);
+    // details, and one to the API host, for the history and the statements. HEAD asks
+    // the least of the service.
     std::vector<PendingResponse> opened;
-    const auto open = [&](const std::string& host) {
+    for (const std::string& host : {settings.crumb_host, settings.api_host}) {
         HttpRequest r = api(host + "/");
         r.method = HttpMethod::Head;
         opened.push_back(http.start(std::move(r), "opening a connection to " + url_authority(host)));
-    };
-    open(settings.crumb_host);
-    for (std::size_t i = 0; i < chunks; ++i) open(settings.api_host);
+    }
     try {
         current_crumb();
     } catch (const std::exception&) {
@@ -570,22 +574,34 @@ PriceTable YahooClient::history(const std::string& symbol, const std::string& pe
 }
 
 std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
+    return company_details(symbol).fields;
+}
+
+CompanyDetails YahooClient::company_details(const std::string& symbol) {
     if (symbol.empty()) throw MarketError(ErrorKind::Input, "No ticker symbol was given");
-    std::map<std::string, std::string> result;
+    CompanyDetails out;
+    std::optional<MarketError> failed;
     try {
-        result = impl_->quote_summary(symbol);
-        if (result.count("longName") && result.count("currency")) return result;
-    } catch (const MarketError&) {
+        out.fields = impl_->quote_summary(symbol);
+        if (out.fields.count("longName") && out.fields.count("currency")) return out;
+    } catch (const MarketError& e) {
         // The chart's meta data below carry the same fields without a session; when
         // there is no time left for them, the failure that used it up is the answer.
         if (impl_->out_of_time()) throw;
+        failed = e;
     }
     try {
-        fill_from_chart_meta(result, impl_->chart(symbol, "range=1d&interval=1d", "1d").meta);
+        fill_from_chart_meta(out.fields, impl_->chart(symbol, "range=1d&interval=1d", "1d").meta);
     } catch (const MarketError&) {
-        if (result.empty()) throw;
+        // The details were asked for: their failure tells what went wrong, not the
+        // stand-in's.
+        if (failed) throw *failed;
     }
-    return result;
+    if (failed) {
+        if (out.fields.empty()) throw *failed;
+        out.stand_in_for = failed->what();
+    }
+    return out;
 }
 
 HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const std::string& period,
@@ -608,7 +624,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const st
         fill_from_chart_meta(out.info, answer.meta);
     out.history = std::move(answer.table);
     out.events = std::move(answer.events);
-    out.dropped = answer.dropped;
+    out.dropped = std::move(answer.dropped);
     return out;
 }
 
@@ -625,29 +641,41 @@ StatementTable YahooClient::statement(const std::string& symbol, StatementKind k
     const std::string symbol_segment = path_segment(symbol);
     const std::int64_t now = now_seconds();
 
-    // Long URLs are dropped silently on some networks, so the keys are asked for in
-    // chunks; the chunks go out at the same time.
-    std::vector<PendingResponse> chunks;
-    for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest) {
+    const auto url = [&](std::size_t first, std::size_t end) {
         std::string types;
-        for (std::size_t i = first; i < std::min(keys.size(), first + kKeysPerRequest); ++i) {
+        for (std::size_t i = first; i < end; ++i) {
             if (!types.empty()) types += "%2C";
             types += prefix + keys[i];
         }
-        const std::string url = fmt::format(
+        return fmt::format(
             "{}/ws/fundamentals-timeseries/v1/finance/timeseries/{}?symbol={}&type={}&period1={}"
             "&period2={}",
             impl_->settings.api_host, symbol_segment, percent_encode(symbol, true), types,
             kStatementsSince, now);
-        chunks.push_back(impl_->http.start(impl_->api(url), what));
-    }
-    // In key order: the first chunk that failed is the one the message tells of.
+    };
     SeriesValues values;
     SeriesCurrencies currencies;
-    for (auto& chunk : chunks) {
-        const HttpResponse r = chunk.get();
+    const auto read = [&](const HttpResponse& r) {
         expect_ok(r, what);
-        read_timeseries(r.body, prefix, values, &currencies);
+        read_timeseries(r.body, prefix, values, what, &currencies);
+    };
+    // The whole statement in one request, a URL of 5 to 7 kB. Some proxies refuse or
+    // drop URLs that long: then the keys go out again in chunks, side by side.
+    std::optional<HttpResponse> whole;
+    try {
+        whole = impl_->http.perform(impl_->api(url(0, keys.size())), what);
+    } catch (const MarketError& e) {
+        if (e.kind() != ErrorKind::Transport || impl_->out_of_time()) throw;
+    }
+    if (whole && (whole->status < 400 || whole->status == 429 || impl_->out_of_time())) {
+        read(*whole);
+    } else {
+        std::vector<PendingResponse> chunks;
+        for (std::size_t first = 0; first < keys.size(); first += kKeysPerRequest)
+            chunks.push_back(impl_->http.start(
+                impl_->api(url(first, std::min(keys.size(), first + kKeysPerRequest))), what));
+        // In key order: the first chunk that failed is the one the message tells of.
+        for (auto& chunk : chunks) read(chunk.get());
     }
     StatementTable table = build_statement(kind, values, currencies);
     impl_->keep(symbol, kind, frequency, table);
@@ -664,9 +692,7 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
             step.detail = body();
             step.ok = true;
         } catch (const MarketError& e) {
-            step.detail = e.what();
-            if (!e.excerpt().empty() && step.detail.find(e.excerpt()) == std::string::npos)
-                step.detail += " (\"" + e.excerpt() + "\")";
+            step.detail = told(e);
         } catch (const std::exception& e) {
             step.detail = e.what();
         }
@@ -685,19 +711,19 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
         addrinfo* found = nullptr;
         const int rc = getaddrinfo(api_name.c_str(), "443", &hints, &found);
         if (rc != 0)
-            throw MarketError(ErrorKind::Dns, fmt::format("{} does not resolve: {}", api_name,
+            throw MarketError(ErrorKind::Dns, fmt::format("{} does not resolve: {}", clip(api_name),
                                                           gai_strerror(rc)));
         int count = 0;
         for (auto* a = found; a; a = a->ai_next) ++count;
         freeaddrinfo(found);
-        return fmt::format("{} resolves ({} addresses)", api_name, count);
+        return fmt::format("{} resolves ({} addresses)", clip(api_name), count);
     });
     run("TLS", [&]() -> std::string {
         HttpRequest r;
         r.url = s.api_host + "/";
         r.connect_only = true;
         auto answer = impl_->http.perform(r, "the TLS check");
-        return fmt::format("handshake with {} verified in {:.0f} ms", api_authority,
+        return fmt::format("handshake with {} verified in {:.0f} ms", clip(api_authority),
                            answer.seconds * 1000);
     });
     // The session, the way the client sets it up: the cookie host first, the quote
@@ -707,10 +733,10 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
     std::string cookie_host_said;
     try {
         const auto v = impl_->visit(s.cookie_host + "/");
-        cookie_host_said = fmt::format("{} answered {}", url_authority(s.cookie_host),
+        cookie_host_said = fmt::format("{} answered {}", clip(url_authority(s.cookie_host)),
                                        answer_text(v.status, v.excerpt));
     } catch (const MarketError& e) {
-        cookie_host_said = e.what();
+        cookie_host_said = told(e);
     }
     const bool from_cookie_host = impl_->has_session_cookie();
     DiagnosticStep consent{"consent", from_cookie_host, {}};
@@ -720,8 +746,9 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
         try {
             const auto v = impl_->visit(s.finance_host + "/quote/" + path_segment(symbol));
             if (v.status < 200 || v.status >= 300)
-                consent.detail = fmt::format("{} answered {} after {} redirect(s)", url_authority(v.url),
-                                             answer_text(v.status, v.excerpt), v.hops);
+                consent.detail =
+                    fmt::format("{} answered {} after {} redirect(s)", clip(url_authority(v.url)),
+                                answer_text(v.status, v.excerpt), v.hops);
             else if (!impl_->has_session_cookie())
                 consent.detail = fmt::format("the quote page was reached after {} redirect(s) but set "
                                              "no session cookie",
@@ -731,7 +758,7 @@ std::vector<DiagnosticStep> YahooClient::diagnose(const std::string& symbol) {
                                        "the consent walk ({} redirect(s)) set {}", v.hops,
                                        fmt::join(impl_->http.cookies().names(), ", "));
         } catch (const MarketError& e) {
-            consent.detail = e.what();
+            consent.detail = told(e);
         }
     }
     DiagnosticStep cookie{"cookie", from_cookie_host || consent.ok, {}};

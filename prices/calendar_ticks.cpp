@@ -23,20 +23,28 @@ struct Choice {
     double seconds;  // about how far apart its ticks lie
 };
 
-// From the finest to the coarsest. Minute and hour steps divide a day, so that
-// counted from a midnight they fall on the same marks every day.
+// From the finest to the coarsest, each step at most two and a half times the one
+// before, so that the chosen one fills at least about half the room. Minute and hour
+// steps divide a day, so that counted from a midnight they fall on the same marks
+// every day.
 constexpr Choice kChoices[] = {
-    {TickUnit::Minute, 1, 60},         {TickUnit::Minute, 5, 300},
-    {TickUnit::Minute, 15, 900},       {TickUnit::Minute, 30, 1800},
-    {TickUnit::Hour, 1, 3600},         {TickUnit::Hour, 2, 7200},
-    {TickUnit::Hour, 3, 10800},        {TickUnit::Hour, 6, 21600},
-    {TickUnit::Hour, 12, 43200},       {TickUnit::Day, 1, kDay},
-    {TickUnit::Week, 1, 7 * kDay},     {TickUnit::Month, 1, 30.44 * kDay},
-    {TickUnit::Quarter, 1, 91.3 * kDay}, {TickUnit::Year, 1, 365.25 * kDay},
-    {TickUnit::Year, 2, 730.5 * kDay}, {TickUnit::Year, 5, 1826 * kDay},
-    {TickUnit::Year, 10, 3652 * kDay}, {TickUnit::Year, 20, 7305 * kDay},
-    {TickUnit::Year, 50, 18262 * kDay}, {TickUnit::Year, 100, 36525 * kDay},
+    {TickUnit::Minute, 1, 60},           {TickUnit::Minute, 5, 300},
+    {TickUnit::Minute, 15, 900},         {TickUnit::Minute, 30, 1800},
+    {TickUnit::Hour, 1, 3600},           {TickUnit::Hour, 2, 7200},
+    {TickUnit::Hour, 3, 10800},          {TickUnit::Hour, 6, 21600},
+    {TickUnit::Hour, 12, 43200},         {TickUnit::Day, 1, kDay},
+    {TickUnit::Day, 2, 2 * kDay},        {TickUnit::Day, 3, 3 * kDay},
+    {TickUnit::Week, 1, 7 * kDay},       {TickUnit::Week, 2, 14 * kDay},
+    {TickUnit::Month, 1, 30.44 * kDay},  {TickUnit::Month, 2, 60.9 * kDay},
+    {TickUnit::Quarter, 1, 91.3 * kDay}, {TickUnit::Month, 6, 182.6 * kDay},
+    {TickUnit::Year, 1, 365.25 * kDay},  {TickUnit::Year, 2, 730.5 * kDay},
+    {TickUnit::Year, 5, 1826 * kDay},    {TickUnit::Year, 10, 3652 * kDay},
+    {TickUnit::Year, 20, 7305 * kDay},   {TickUnit::Year, 50, 18262 * kDay},
+    {TickUnit::Year, 100, 36525 * kDay},
 };
+
+// 1970-01-05, a Monday: every other week counts from it.
+constexpr std::int64_t kFirstMonday = 4;
 
 // Spans the calendar arithmetic below can hold (years 1 to 9999).
 constexpr double kFirstInstant = -62'000'000'000.0;
@@ -64,14 +72,15 @@ std::int64_t mark_at_or_before(std::int64_t local, const Choice& c) {
             return days * kDay + (local - days * kDay) / size * size;
         }
         case TickUnit::Day:
-            return days * kDay;
-        case TickUnit::Week: {
-            const date::weekday wd{date::sys_days{date::days{days}}};
-            return (days - std::int64_t((wd.c_encoding() + 6) % 7)) * kDay;  // back to Monday
+            break;              // days are those with bars (day_ticks)
+        case TickUnit::Week: {  // back to a Monday, every other week one of kFirstMonday's
+            const std::int64_t weeks = 7 * std::int64_t(c.step);
+            return (kFirstMonday + floor_div(days - kFirstMonday, weeks) * weeks) * kDay;
         }
         case TickUnit::Month:
         case TickUnit::Quarter: {
-            const unsigned per = c.unit == TickUnit::Quarter ? 3 : 1;
+            // Steps that divide a year: quarters and half years start in January.
+            const unsigned per = c.unit == TickUnit::Quarter ? 3 : unsigned(c.step);
             const unsigned month = (unsigned(ymd.month()) - 1) / per * per + 1;
             return seconds_of(ymd.year() / date::month{month} / 1);
         }
@@ -87,9 +96,12 @@ std::int64_t next_mark(std::int64_t mark, const Choice& c) {
     switch (c.unit) {
         case TickUnit::Minute: return mark + 60 * std::int64_t(c.step);
         case TickUnit::Hour: return mark + 3600 * std::int64_t(c.step);
-        case TickUnit::Day: return mark + kDay;
-        case TickUnit::Week: return mark + 7 * kDay;
-        case TickUnit::Month: return seconds_of(civil(mark / kDay) + date::months{1});
+        case TickUnit::Day:
+            break;  // days are those with bars (day_ticks)
+        case TickUnit::Week:
+            return mark + 7 * kDay * c.step;
+        case TickUnit::Month:
+            return seconds_of(civil(mark / kDay) + date::months{c.step});
         case TickUnit::Quarter: return seconds_of(civil(mark / kDay) + date::months{3});
         case TickUnit::Year: return seconds_of(civil(mark / kDay) + date::years{c.step});
     }
@@ -119,7 +131,15 @@ QString label_of(std::int64_t at, const market::ExchangeClock& clock, const Choi
     return {};
 }
 
-// The ticks of `c`, or false when there would be more than `most`.
+// Whether `ticks` (ascending) are at least nine tenths of an even spread of `most`
+// over the span apart.
+bool spread_enough(const std::vector<double>& ticks, double span, int most) {
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        if (ticks[i] - ticks[i - 1] < 0.9 * span / most) return false;
+    return true;
+}
+
+// The ticks of a calendar unit `c`, or false when there would be more than `most`.
 bool ticks_of(const Choice& c, double lower, double upper, const market::ExchangeClock& clock, int most,
               CalendarTicks& out) {
     out = CalendarTicks{c.unit, c.step, {}, {}};
@@ -136,19 +156,57 @@ bool ticks_of(const Choice& c, double lower, double upper, const market::Exchang
     return true;
 }
 
+// The ticks of every `c.step`-th day of `days` counted back from the newest, or false
+// when there would be more than `most`.
+bool day_ticks(const Choice& c, double lower, double upper, const std::vector<double>& days,
+               const market::ExchangeClock& clock, int most, CalendarTicks& out) {
+    out = CalendarTicks{c.unit, c.step, {}, {}};
+    const auto first = std::lower_bound(days.begin(), days.end(), lower);
+    const auto last = std::upper_bound(first, days.end(), upper);
+    for (auto it = first; it != last; ++it) {
+        if ((days.end() - 1 - it) % c.step != 0) continue;
+        if (static_cast<int>(out.at.size()) == most) return false;
+        out.at.push_back(*it);
+    }
+    for (double at : out.at) out.labels << label_of(static_cast<std::int64_t>(at), clock, c);
+    return true;
+}
+
 }  // namespace
 
-CalendarTicks calendar_ticks(double lower, double upper, const market::ExchangeClock& clock, bool with_time,
-                             int most) {
+std::vector<double> bar_days(const std::vector<double>& xs, const market::ExchangeClock& clock) {
+    std::vector<double> days;
+    std::int64_t day = std::numeric_limits<std::int64_t>::min();
+    for (double x : xs) {
+        if (!(x >= kFirstInstant && x <= kLastInstant)) continue;
+        const std::int64_t local = clock.local_seconds(static_cast<std::int64_t>(std::floor(x)));
+        if (market::floor_days(local) == day) continue;
+        day = market::floor_days(local);
+        // Bars of a day and longer begin at a midnight already: no second look-up.
+        days.push_back(local == day * kDay ? std::floor(x) : double(clock.utc_seconds(day * kDay)));
+    }
+    return days;
+}
+
+CalendarTicks calendar_ticks(double lower, double upper, const market::ExchangeClock& clock,
+                             bool with_time, int most, const std::vector<double>& days) {
     if (!(lower < upper) || lower < kFirstInstant || upper > kLastInstant) return {};
     most = std::max(most, 1);
     const double span = upper - lower;
     CalendarTicks ticks;
     for (const Choice& c : kChoices) {
         if (!with_time && c.seconds < kDay) continue;
+        if (c.unit == TickUnit::Day) {
+            if (day_ticks(c, lower, upper, days, clock, most, ticks) && !ticks.at.empty() &&
+                spread_enough(ticks.at, span, most))
+                return ticks;
+            continue;
+        }
         // Choices that could not fit are not even tried: their ticks would be many.
         if (span / c.seconds > 2.0 * most + 2) continue;
-        if (ticks_of(c, lower, upper, clock, most, ticks)) return ticks;
+        if (ticks_of(c, lower, upper, clock, most, ticks) && !ticks.at.empty() &&
+            spread_enough(ticks.at, span, most))
+            return ticks;
     }
     ticks_of(kChoices[std::size(kChoices) - 1], lower, upper, clock, std::numeric_limits<int>::max(), ticks);
     return ticks;

@@ -51,11 +51,11 @@ void set_labels(QCPAxisRect* ax, const QString& title, const QString& x, const Q
     ax->axis(QCPAxis::atLeft)->setLabel(y);
 }
 
-// Ticks and tick labels `muted`, the four frame lines `border` (`accent` while the
+// Ticks and tick labels `muted`, the four frame lines `border` (`focus` while the
 // chart has the keyboard), the grid `border` at alpha 0.3. The top and right axes
 // only draw the frame.
 void style_axes(QCPAxisRect* ax, bool focused = false) {
-    const QPen frame(focused ? COLORS.accent : COLORS.border, 1);
+    const QPen frame(focused ? COLORS.focus : COLORS.border, 1);
     const QPen ticks(COLORS.muted, 1);
     const QPen grid(with_alpha(COLORS.border, 0.3), 1, Qt::SolidLine);
     for (QCPAxis* a : ax->axes()) {
@@ -138,12 +138,13 @@ int events_width(const QLabel* label, const QString& events) {
     return static_cast<int>(std::ceil(metrics.horizontalAdvance(suffix)));
 }
 
-// Date ticks on the exchange's calendar (prices::calendar_ticks), as many as fit the
-// axis's width with room between the labels.
+// Date ticks on the exchange's calendar (prices::calendar_ticks), day ticks on the
+// days with bars, as many as fit the axis's width with room between the labels.
 class CalendarTicker final : public QCPAxisTicker {
 public:
-    CalendarTicker(QCPAxis* axis, market::ExchangeClock clock, bool with_time)
-        : axis_(axis), clock_(std::move(clock)), with_time_(with_time) {}
+    CalendarTicker(QCPAxis* axis, market::ExchangeClock clock, bool with_time,
+                   std::vector<double> days)
+        : axis_(axis), clock_(std::move(clock)), with_time_(with_time), days_(std::move(days)) {}
 
 protected:
     double getTickStep(const QCPRange& range) override {
@@ -154,7 +155,7 @@ protected:
         const QCPAxisRect* rect = axis_->axisRect();
         const int width = axis_->parentPlot()->viewport().width() - rect->margins().left() - rect->margins().right();
         ticks_ = prices::calendar_ticks(range.lower, range.upper, clock_, with_time_,
-                                        std::max(1, width / std::max(1, room)));
+                                        std::max(1, width / std::max(1, room)), days_);
         return 1;  // unused: the ticks are the calendar's
     }
     int getSubTickCount(double) override { return 0; }
@@ -170,7 +171,23 @@ private:
     QCPAxis* axis_;
     market::ExchangeClock clock_;
     bool with_time_;
+    std::vector<double> days_;  // the days with bars
     prices::CalendarTicks ticks_;
+};
+
+// The price axis's ticks where QCustomPlot puts them, their numbers grouped like the
+// read-out's and the table's.
+class PriceTicker final : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override {
+        return step_ = QCPAxisTicker::getTickStep(range);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return prices::axis_number(tick, step_);
+    }
+
+private:
+    double step_ = 1;
 };
 
 // Screen readers are told the canvas is a chart, not a blank pane; its description
@@ -179,6 +196,16 @@ QAccessibleInterface* chart_accessible(const QString& class_name, QObject* objec
     if (class_name == QLatin1String("QCustomPlot") && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
     return nullptr;
+}
+
+// The width of the widest event mark, a split's triangle: marks closer than this merge.
+constexpr double kMarkWidth = 10;
+// The row of the marks at the plot's bottom, which the read-out keeps clear of.
+constexpr int kMarksRow = 16;
+
+// How many seconds of the time axis a mark covers in the view.
+double mark_span(const QCPAxisRect* rect) {
+    return rect->axis(QCPAxis::atBottom)->range().size() * kMarkWidth / std::max(1, rect->width());
 }
 
 // How far one notch of the wheel (or one press of + or -) zooms.
@@ -193,6 +220,8 @@ namespace prices {
 
 // The events as small marks along the bottom of the plot at their dates: a triangle
 // for a split (`accent`), a dot for a dividend, a diamond for a capital gain (`muted`).
+// Events closer than a mark's width share one mark, in the shape of the most telling
+// of them, drawn twice, one a little above the other, as a stack.
 class EventMarks final : public QCPLayerable {
 public:
     EventMarks(QCustomPlot* plot, QCPAxisRect* rect) : QCPLayerable(plot, QStringLiteral("main")), rect_(rect) {}
@@ -208,27 +237,37 @@ protected:
         const QCPAxis* x = rect_->axis(QCPAxis::atBottom);
         const QRect plot = rect_->rect();
         const double base = plot.bottom() - 3.0;
-        painter->setPen(Qt::NoPen);
-        for (const market::PriceEvent& e : events_) {
-            const double px = x->coordToPixel(double(e.date));
-            if (px < plot.left() - 6 || px > plot.right() + 6) continue;
-            switch (e.kind) {
-                case market::PriceEvent::Kind::Split: {
-                    painter->setBrush(COLORS.accent);
-                    const QPointF tip[] = {{px, base - 9}, {px - 5, base}, {px + 5, base}};
-                    painter->drawPolygon(tip, 3);
-                    break;
-                }
-                case market::PriceEvent::Kind::Dividend:
-                    painter->setBrush(COLORS.muted);
-                    painter->drawEllipse(QPointF(px, base - 3.5), 3.5, 3.5);
-                    break;
-                case market::PriceEvent::Kind::CapitalGain: {
-                    painter->setBrush(COLORS.muted);
-                    const QPointF diamond[] = {{px, base - 9}, {px - 4, base - 4.5}, {px, base}, {px + 4, base - 4.5}};
-                    painter->drawPolygon(diamond, 4);
-                    break;
-                }
+        for (const EventMark& m : event_marks(events_, mark_span(rect_))) {
+            const double px = x->coordToPixel(m.at);
+            if (px < plot.left() - kMarkWidth || px > plot.right() + kMarkWidth) continue;
+            painter->setPen(Qt::NoPen);
+            if (m.last - m.first > 1) {
+                shape(painter, m.kind, px, base - 4);
+                painter->setPen(QPen(COLORS.panel, 1));  // parts the two shapes of the stack
+            }
+            shape(painter, m.kind, px, base);
+        }
+    }
+
+private:
+    static void shape(QCPPainter* painter, market::PriceEvent::Kind kind, double px, double base) {
+        switch (kind) {
+            case market::PriceEvent::Kind::Split: {
+                painter->setBrush(COLORS.accent);
+                const QPointF tip[] = {{px, base - 9}, {px - 5, base}, {px + 5, base}};
+                painter->drawPolygon(tip, 3);
+                break;
+            }
+            case market::PriceEvent::Kind::Dividend:
+                painter->setBrush(COLORS.muted);
+                painter->drawEllipse(QPointF(px, base - 3.5), 3.5, 3.5);
+                break;
+            case market::PriceEvent::Kind::CapitalGain: {
+                painter->setBrush(COLORS.muted);
+                const QPointF diamond[] = {
+                    {px, base - 9}, {px - 4, base - 4.5}, {px, base}, {px + 4, base - 4.5}};
+                painter->drawPolygon(diamond, 4);
+                break;
             }
         }
     }
@@ -266,6 +305,7 @@ void FinanceApp::_build_chart(QWidget* parent) {
     canvas->plotLayout()->addElement(0, 0, title);
     set_labels(ax, QStringLiteral("Price"), QStringLiteral("Date"), QStringLiteral("Close"));
     style_axes(ax);
+    ax->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<PriceTicker>::create());
     if (auto* layout = parent->layout()) layout->addWidget(canvas);
 
     event_marks = new prices::EventMarks(canvas, ax);
@@ -349,7 +389,14 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
                   QVector<double>(_hover_y.begin(), _hover_y.end()), true);
 
     QCPAxis* x_axis = ax->axis(QCPAxis::atBottom);
-    x_axis->setTicker(QSharedPointer<CalendarTicker>::create(x_axis, df.clock, _hover_has_time));
+    // The newest bar's date is labelled centred on it, a little inside the plot's right
+    // edge; QCustomPlot leaves out a label that would stick out of the canvas, so half
+    // a label's width stays free right of the plot.
+    const QFontMetrics metrics(x_axis->tickLabelFont());
+    ax->setMinimumMargins(
+        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1, 0));
+    x_axis->setTicker(QSharedPointer<CalendarTicker>::create(x_axis, df.clock, _hover_has_time,
+                                                             prices::bar_days(_hover_x, df.clock)));
 
     set_labels(ax, QStringLiteral("%1 Close Price").arg(ticker), QStringLiteral("Date/Time"),
                QStringLiteral("Close"));
@@ -432,8 +479,16 @@ void FinanceApp::_on_chart_hover(const QPointF& pixel, const QPoint& global_pos)
     const double x = ax->axis(QCPAxis::atBottom)->pixelToCoord(pixel.x());
     // The nearest bar among those in view: at any zoom the read-out marks a bar the
     // user can see.
-    const auto bar = std::isfinite(x) ? prices::nearest_bar_in(_hover_x, x, prices::bars_in(_hover_x, _chart_view()))
-                                      : std::nullopt;
+    const prices::BarRange in_view = prices::bars_in(_hover_x, _chart_view());
+    auto bar = std::isfinite(x) ? prices::nearest_bar_in(_hover_x, x, in_view) : std::nullopt;
+    // On the marks' row the pointer reads the mark under it, whose events' bars it
+    // would rarely hit where many bars share a pixel.
+    if (bar && !_bar_events.empty() && pixel.y() >= ax->rect().bottom() - kMarksRow) {
+        const double apart = mark_span(ax);
+        const auto marked =
+            prices::bar_of_mark_at(_bar_events, prices::event_marks(price_events, apart), x, apart);
+        if (marked && in_view.contains(*marked)) bar = marked;
+    }
     if (!bar) {
         _hide_hover();
         return;
@@ -460,13 +515,7 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
     cross_hline->setVisible(std::isfinite(y_val));
 
     if (moved) {
-        const QString when = _format_dt(x_val);
-        const QString events = prices::events_of_bar(_bar_events, bar);
-        hover_float->setText(prices::read_out_text(when, y_val, events));
-        const QSize size(_read_out_size.width() + events_width(hover_float, events), _read_out_size.height());
-        if (hover_float->size() != size) hover_float->resize(size);
-        // What a screen reader says as the read-out moves.
-        canvas->setAccessibleDescription(prices::spoken_read_out(when, y_val, events));
+        _write_read_out(bar);
         // Moved by the table, the table already shows it; under the pointer it must
         // rest a moment first, so that sweeping across the chart does not scroll it.
         if (!_table_following) _table_follow->start(pointer ? kTableFollowMs : 0);
@@ -475,16 +524,36 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
         _place_read_out_at_bar();
         return;
     }
-    // The label stays over the plot. An area not yet laid out (or too small) puts the
-    // label in the corner, 16 px in.
-    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
-    hover_float->move(prices::hover_label_pos(prices::hover_label_bounds(plot_frame->size(), plot),
-                                              hover_float->size(), *pointer));
+    hover_float->move(prices::hover_label_pos(_read_out_bounds(), hover_float->size(), *pointer));
     if (!hover_float->isVisible()) {
         hover_float->show();
         hover_float->raise();
     }
     _request_hover_redraw();
+}
+
+void FinanceApp::_write_read_out(std::size_t bar) {
+    const QString when = _format_dt(_hover_x[bar]);
+    // The events as the marks in view show them: merged marks are counted.
+    const QString events =
+        prices::events_of_bar(_bar_events, bar).isEmpty()
+            ? QString()
+            : prices::marked_events_of_bar(_bar_events, bar, price_events,
+                                           prices::event_marks(price_events, mark_span(ax)));
+    hover_float->setText(prices::read_out_text(when, _hover_y[bar], events));
+    const QSize size(_read_out_size.width() + events_width(hover_float, events),
+                     _read_out_size.height());
+    if (hover_float->size() != size) hover_float->resize(size);
+    // What a screen reader says as the read-out moves.
+    canvas->setAccessibleDescription(prices::spoken_read_out(when, _hover_y[bar], events));
+}
+
+// The label stays over the plot, clear of the event marks' row. An area not yet laid
+// out (or too small) puts the label in the corner, 16 px in.
+QRect FinanceApp::_read_out_bounds() const {
+    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
+    return prices::hover_label_bounds(
+        plot_frame->size(), plot.adjusted(0, 0, 0, price_events.empty() ? 0 : -kMarksRow));
 }
 
 // A read-out moved by keys or the table stands beside its bar's point; off the view
@@ -501,10 +570,9 @@ void FinanceApp::_place_read_out_at_bar() {
     const double y = std::isfinite(_hover_y[bar]) ? ax->axis(QCPAxis::atLeft)->coordToPixel(_hover_y[bar])
                                                   : ax->rect().center().y();
     const QPointF at(ax->axis(QCPAxis::atBottom)->coordToPixel(_hover_x[bar]), y);
-    const QRect plot(canvas->mapTo(plot_frame, ax->rect().topLeft()), ax->rect().size());
-    hover_float->move(prices::hover_label_pos(prices::hover_label_bounds(plot_frame->size(), plot),
-                                              hover_float->size(),
-                                              at + QPointF(canvas->mapTo(plot_frame, QPoint(0, 0)))));
+    hover_float->move(
+        prices::hover_label_pos(_read_out_bounds(), hover_float->size(),
+                                at + QPointF(canvas->mapTo(plot_frame, QPoint(0, 0)))));
     cross_vline->setVisible(true);
     cross_hline->setVisible(std::isfinite(_hover_y[bar]));
     if (!hover_float->isVisible()) {
@@ -549,7 +617,12 @@ void FinanceApp::_set_chart_view(prices::AxisSpan view) {
     // close in view it stays where it was.
     if (const auto y = prices::price_span_of(_hover_y, prices::bars_in(_hover_x, view)))
         ax->axis(QCPAxis::atLeft)->setRange(y->lower, y->upper);
-    if (_read_out_bar && !_read_out_at_pointer && !_read_out_hidden) _place_read_out_at_bar();
+    if (_read_out_bar && !_read_out_hidden) {
+        // Marks merge and part as the view changes; the read-out names them as shown.
+        if (!prices::events_of_bar(_bar_events, *_read_out_bar).isEmpty())
+            _write_read_out(*_read_out_bar);
+        if (!_read_out_at_pointer) _place_read_out_at_bar();
+    }
     // Several steps in one turn of the event loop (a fast wheel) draw once.
     canvas->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -1,23 +1,66 @@
 #include "prices/price_events.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace prices {
 
 namespace {
 
+using Kind = market::PriceEvent::Kind;
+
 // Whole numbers without decimals, others with what they have (at most six digits).
 QString number_text(double x) { return QString::number(x, 'g', 6); }
+
+// The more telling of two shapes: a split changes every price, a capital gain is rarer
+// than a dividend.
+Kind notable(Kind a, Kind b) {
+    const auto rank = [](Kind k) { return k == Kind::Split ? 2 : k == Kind::CapitalGain ? 1 : 0; };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+// "2 dividends, 1 capital gain": the events of a mark counted by kind.
+QString counted(const std::vector<market::PriceEvent>& events, const EventMark& mark) {
+    std::size_t splits = 0, dividends = 0, gains = 0;
+    for (std::size_t i = mark.first; i < mark.last; ++i) {
+        switch (events[i].kind) {
+            case Kind::Split:
+                ++splits;
+                break;
+            case Kind::Dividend:
+                ++dividends;
+                break;
+            case Kind::CapitalGain:
+                ++gains;
+                break;
+        }
+    }
+    QStringList parts;
+    const auto count = [&parts](std::size_t n, const char* one, const char* many) {
+        if (n > 0) parts << QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    count(splits, "split", "splits");
+    count(dividends, "dividend", "dividends");
+    count(gains, "capital gain", "capital gains");
+    return parts.join(QStringLiteral(", "));
+}
+
+const BarEvents* find_bar(const std::vector<BarEvents>& by_bar, std::size_t bar) {
+    const auto it = std::lower_bound(by_bar.begin(), by_bar.end(), bar,
+                                     [](const BarEvents& e, std::size_t b) { return e.bar < b; });
+    return it != by_bar.end() && it->bar == bar ? &*it : nullptr;
+}
 
 }  // namespace
 
 QString event_text(const market::PriceEvent& event) {
     switch (event.kind) {
-        case market::PriceEvent::Kind::Split:
+        case Kind::Split:
             return QStringLiteral("split %1:%2").arg(number_text(event.numerator), number_text(event.denominator));
-        case market::PriceEvent::Kind::Dividend:
+        case Kind::Dividend:
             return QStringLiteral("dividend %1").arg(number_text(event.amount));
-        case market::PriceEvent::Kind::CapitalGain:
+        case Kind::CapitalGain:
             return QStringLiteral("capital gain %1").arg(number_text(event.amount));
     }
     return {};
@@ -27,26 +70,73 @@ std::vector<BarEvents> events_by_bar(const std::vector<double>& xs, const std::v
     std::vector<BarEvents> out;
     if (xs.empty()) return out;
     const double last_step = xs.size() > 1 ? xs.back() - xs[xs.size() - 2] : 86400.0;
-    for (const market::PriceEvent& event : events) {
-        const double at = double(event.date);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const double at = double(events[i].date);
         const auto after = std::upper_bound(xs.begin(), xs.end(), at);
         if (after == xs.begin()) continue;
         const std::size_t bar = std::size_t(after - xs.begin()) - 1;
         if (bar + 1 == xs.size() && at >= xs.back() + last_step) continue;
-        auto slot = std::lower_bound(out.begin(), out.end(), bar,
-                                     [](const BarEvents& e, std::size_t b) { return e.bar < b; });
-        if (slot != out.end() && slot->bar == bar)
-            slot->text += QStringLiteral(", ") + event_text(event);
-        else
-            out.insert(slot, BarEvents{bar, event_text(event)});
+        // In date order, a bar's events follow one another.
+        if (!out.empty() && out.back().bar == bar) {
+            out.back().text += QStringLiteral(", ") + event_text(events[i]);
+            out.back().last = i + 1;
+        } else {
+            out.push_back(BarEvents{bar, event_text(events[i]), i, i + 1});
+        }
     }
     return out;
 }
 
 QString events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar) {
-    const auto it = std::lower_bound(by_bar.begin(), by_bar.end(), bar,
-                                     [](const BarEvents& e, std::size_t b) { return e.bar < b; });
-    return it != by_bar.end() && it->bar == bar ? it->text : QString();
+    const BarEvents* own = find_bar(by_bar, bar);
+    return own ? own->text : QString();
+}
+
+std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events, double apart) {
+    std::vector<EventMark> marks;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const double at = double(events[i].date);
+        if (!marks.empty() && at - marks.back().at < apart) {
+            marks.back().kind = notable(marks.back().kind, events[i].kind);
+            marks.back().last = i + 1;
+        } else {
+            marks.push_back(EventMark{at, events[i].kind, i, i + 1});
+        }
+    }
+    return marks;
+}
+
+std::optional<std::size_t> bar_of_mark_at(const std::vector<BarEvents>& by_bar,
+                                          const std::vector<EventMark>& marks, double x,
+                                          double apart) {
+    const EventMark* nearest = nullptr;
+    auto m = std::lower_bound(marks.begin(), marks.end(), x - apart / 2,
+                              [](const EventMark& mark, double at) { return mark.at < at; });
+    for (; m != marks.end() && m->at <= x + apart / 2; ++m)
+        if (!nearest || std::abs(m->at - x) < std::abs(nearest->at - x)) nearest = &*m;
+    if (!nearest) return std::nullopt;
+    const auto own = std::upper_bound(by_bar.begin(), by_bar.end(), nearest->first,
+                                      [](std::size_t i, const BarEvents& e) { return i < e.last; });
+    if (own == by_bar.end() || own->first >= nearest->last) return std::nullopt;
+    return own->bar;
+}
+
+QString marked_events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar,
+                             const std::vector<market::PriceEvent>& events,
+                             const std::vector<EventMark>& marks) {
+    const BarEvents* own = find_bar(by_bar, bar);
+    if (!own) return {};
+    QStringList parts;
+    auto mark = std::upper_bound(marks.begin(), marks.end(), own->first,
+                                 [](std::size_t i, const EventMark& m) { return i < m.last; });
+    for (; mark != marks.end() && mark->first < own->last; ++mark) {
+        if (mark->first >= own->first && mark->last <= own->last) {
+            for (std::size_t i = mark->first; i < mark->last; ++i) parts << event_text(events[i]);
+        } else {
+            parts << counted(events, *mark);
+        }
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace prices

@@ -10,21 +10,39 @@
 
 namespace prices {
 
+namespace {
+
+// `value` with `decimals` decimals, thousands grouped. A value that rounds to zero
+// has no sign: "-0.00" reads like a sign error.
+QString grouped_fixed(double value, int decimals) {
+    char buf[400];  // the widest double written in full
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    const bool zero = std::strspn(buf + 1, "0.") == std::strlen(buf + 1);
+    return group_thousands(buf[0] == '-' && zero ? buf + 1 : buf);
+}
+
+}  // namespace
+
 QString format_price(double value) {
     if (!std::isfinite(value)) return {};
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    // A tiny negative value rounds to "-0.00", which reads like a sign error.
-    if (std::strcmp(buf, "-0.00") == 0) return QStringLiteral("0.00");
-    return group_thousands(buf);
+    return grouped_fixed(value, 2);
 }
 
 QString format_volume(double value) {
     if (!std::isfinite(value)) return {};
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(value));
-    if (std::strcmp(buf, "-0") == 0) return QStringLiteral("0");
-    return group_thousands(buf);
+    return grouped_fixed(std::trunc(value), 0);
+}
+
+QString axis_number(double value, double step) {
+    if (!std::isfinite(value)) return {};
+    // The ticker's steps are 1, 2, 2.5 or 5 times a power of ten: as many decimals as
+    // the step has, so that neighbouring ticks never read alike.
+    int decimals = 0;
+    if (std::isfinite(step) && step > 0)
+        for (double scaled = step;
+             decimals < 12 && std::abs(scaled - std::round(scaled)) > 1e-6 * scaled; scaled *= 10)
+            ++decimals;
+    return grouped_fixed(value, decimals);
 }
 
 QString last_close_text(double last_close, const QString& currency) {

@@ -24,6 +24,10 @@ QString format_price(double value);
 // "2,500,000": the whole part, grouped with ","; empty for a missing value.
 QString format_volume(double value);
 
+// A tick of the price axis `step` apart from its neighbours, grouped like the prices:
+// "12,500" for steps of 500, "1,234.5" for steps of 0.5; empty for a missing value.
+QString axis_number(double value, double step);
+
 // "Last Close: 1,234.50 USD", or without the currency when none is known. A missing
 // close reads "n/a", since the service sometimes ends a series on an empty bar.
 QString last_close_text(double last_close, const QString& currency);

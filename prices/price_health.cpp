@@ -120,7 +120,8 @@ std::vector<HealthFinding> check_health(const HealthInput& in) {
         out.insert(out.end(), splits.begin(), splits.end());
     }
     non_positive(input, out);
-    if (input.dropped > 0) out.push_back({Kind::Dropped, {}, 0, input.dropped});
+    if (input.dropped && !input.dropped->empty())
+        out.push_back({Kind::Dropped, *input.dropped, 0, input.dropped->size()});
     const std::int64_t newest = input.table->date.back();
     if (input.recent_bars && days_old(newest, input.now) > 7)
         out.push_back({Kind::Stale, {newest}, 0, std::size_t(days_old(newest, input.now))});
@@ -171,9 +172,14 @@ QString health_details(const std::vector<HealthFinding>& findings, const market:
                 lines << QStringLiteral("Prices of zero or below: %1.").arg(dates);
                 break;
             case Kind::Dropped:
-                lines << (f.count == 1 ? QStringLiteral("1 bar came without any values and was left out.")
-                                       : QStringLiteral("%1 bars came without any values and were left out.")
-                                             .arg(f.count));
+                lines << (f.count == 1
+                              ? QStringLiteral(
+                                    "1 bar came without any values and was left out: %1.")
+                                    .arg(dates)
+                              : QStringLiteral(
+                                    "%1 bars came without any values and were left out: %2.")
+                                    .arg(f.count)
+                                    .arg(dates));
                 break;
             case Kind::Stale:
                 lines << QStringLiteral("The newest bar, %1, is %2 days old.").arg(dates).arg(f.count);

@@ -21,7 +21,7 @@ struct HealthFinding {
         Stale,           // the newest bar is more than a week old
     };
     Kind kind;
-    std::vector<std::int64_t> dates;  // the bars where it shows (UnitSwitch, UnappliedSplit, NonPositive, Stale)
+    std::vector<std::int64_t> dates;  // the bars where it shows; Dropped: the bars left out
     double factor = 0;                // UnappliedSplit: the split's numerator / denominator
     std::size_t count = 0;            // Dropped: how many bars; Stale: how many days old
     double numerator = 0, denominator = 0;  // UnappliedSplit: the split
@@ -31,7 +31,7 @@ struct HealthFinding {
 struct HealthInput {
     const market::PriceTable* table = nullptr;
     const std::vector<market::PriceEvent>* events = nullptr;
-    std::size_t dropped = 0;
+    const std::vector<std::int64_t>* dropped = nullptr;  // the dates of bars sent without a value
     bool recent_bars = false;  // daily or intraday bars, which should be no older than a week
     std::int64_t now = 0;      // UTC seconds
 };

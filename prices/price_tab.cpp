@@ -32,11 +32,12 @@
 
 namespace {
 
-const QStringList kPeriods = {
-    QStringLiteral("1d"), QStringLiteral("5d"), QStringLiteral("1mo"), QStringLiteral("3mo"),
-    QStringLiteral("6mo"), QStringLiteral("1y"), QStringLiteral("2y"), QStringLiteral("5y"),
-    QStringLiteral("10y"), QStringLiteral("ytd"), QStringLiteral("max"),
-};
+const QStringList kPeriods = [] {
+    QStringList periods;
+    for (std::string_view p : market::kPeriods)
+        periods << QString::fromLatin1(p.data(), qsizetype(p.size()));
+    return periods;
+}();
 const QStringList kIntervals = {
     QStringLiteral("1m"),  QStringLiteral("2m"),  QStringLiteral("5m"),  QStringLiteral("15m"),
     QStringLiteral("30m"), QStringLiteral("60m"), QStringLiteral("90m"), QStringLiteral("1h"),
@@ -299,7 +300,7 @@ void FinanceApp::on_fetch_prices() {
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
-                _on_error(fetched.error());
+                _on_error(fetched.error(), fetched.details());
             else
                 _update_prices_ui(std::move(fetched.value()));
         });
@@ -326,7 +327,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
             const std::string bars = interval.toStdString();
-            prices::HealthInput health{&df, &got.events, got.dropped,
+            prices::HealthInput health{&df, &got.events, &got.dropped,
                                        market::is_intraday(bars) || bars == "1d", now_seconds()};
             auto findings = prices::check_health(health);
             return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),
@@ -400,6 +401,10 @@ void FinanceApp::on_clear_prices() {
     if (sel_company_lbl) sel_company_lbl->setText(QStringLiteral("—"));
     _reset_chart();
     price_tree->clear();
+    // Disabling the button that has the keyboard would pass it on to the next control,
+    // the empty chart; the next lookup starts in the Company field.
+    if (QWidget* had = focusWidget(); had == clear_btn || had == save_btn)
+        company_entry->setFocus(Qt::OtherFocusReason);
     save_btn->setEnabled(false);
     clear_btn->setEnabled(false);
     status_var.set(QStringLiteral("Cleared"));

@@ -6,7 +6,9 @@
 // Actions: the first fetch after start (the window shown, its warm-up done), the same
 // fetch again, a fetch of another symbol, Load Financials right after a fetch (the
 // statement the Year list was filled from) and of a statement not yet received, and
-// the type-ahead search once the pause in typing is over.
+// the type-ahead search once the pause in typing is over. Besides the window: a
+// statement as the first request of a client of its own, cold (no connection, no TLS
+// session to resume), as a script's single command makes it.
 
 #include <benchmark/benchmark.h>
 
@@ -56,9 +58,8 @@ public:
     Session() {
         install_aapl_scenario(fake, "AAPL");
         install_aapl_scenario(fake, "MSFT");
-        market::YahooSettings s = fake.settings();
-        s.connect_to = {"::127.0.0.1:" + std::to_string(proxy.port())};
-        client = std::make_shared<market::YahooClient>(s);
+        settings.connect_to = {"::127.0.0.1:" + std::to_string(proxy.port())};
+        client = std::make_shared<market::YahooClient>(settings);
         window = std::make_unique<FinanceApp>(client, std::make_unique<RecordingDialogs>(log));
         warm_up = time([&] { window->show(); }, [&] {
             return client->warmed_up();
@@ -98,6 +99,19 @@ public:
             [&] { return window->load_fin_btn->isEnabled(); });
     }
 
+    // The balance sheet, the statement with the most keys and so the longest request.
+    Measure cold_statement() {
+        market::YahooClient cold(settings);
+        return time(
+            [&] {
+                if (cold.statement("AAPL", market::StatementKind::Balance,
+                                   market::Frequency::Quarterly)
+                        .empty())
+                    ok = false;
+            },
+            [] { return true; });
+    }
+
     Measure search(const QString& text) {
         window->_hide_suggestions();
         return time([&] { window->_do_company_search(text); },
@@ -106,6 +120,7 @@ public:
 
     FakeYahoo fake;
     DelayProxy proxy{fake.port(), kOneWay};
+    market::YahooSettings settings = fake.settings();
     std::shared_ptr<DialogLog> log = std::make_shared<DialogLog>();
     std::shared_ptr<market::YahooClient> client;
     std::unique_ptr<FinanceApp> window;
@@ -129,6 +144,7 @@ void RoundTripsPerAction(benchmark::State& state) {
         report(state, "load_financials", s.load_financials("Income Statement", "Annual"), n);
         report(state, "new_statement", s.load_financials("Balance Sheet", "Quarterly"), n);
         report(state, "search", s.search(QStringLiteral("apple")), n);
+        report(state, "cold_statement", s.cold_statement(), n);
         if (!s.ok) state.SkipWithError("an action failed or never ended");
     }
 }

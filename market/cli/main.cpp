@@ -1,14 +1,22 @@
 // quorvane-cli: the market-data client on the command line, for scripts and for
 // finding out why the window cannot reach the service.
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,7 +37,7 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: quorvane-cli [options] COMMAND [ARGUMENTS]
+constexpr const char* kUsage = R"(usage: quorvane-cli [options] [--] COMMAND [ARGUMENTS]
 
 The Yahoo Finance client of Quorvane on the command line.
 
@@ -37,7 +45,8 @@ commands:
   search TEXT                      companies matching TEXT: symbol, name and exchange,
                                    separated by tabs, one a line
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
-                                   with their UTC offset (PERIOD e.g. 6mo, INTERVAL e.g. 1d)
+                                   with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
+                                   1y 2y 5y 10y ytd max; INTERVAL e.g. 1d)
   info SYMBOL                      name, currency and more: key and value separated by a tab
   statement SYMBOL income|balance|cashflow annual|quarterly
                                    a financial statement as CSV, periods newest first
@@ -45,7 +54,8 @@ commands:
                                    first one that fails
 
 options:
-  --timeout SECONDS     time for the whole command, more than 0 and at most 3600 (default 30)
+  --timeout SECONDS     time for the whole command, at least 0.001 and at most 3600
+                        (default 30)
   --ca-file FILE        trust only the certificate authorities in FILE (PEM), instead of
                         the system's
   --connect-to ROUTE    HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, as curl's --connect-to
@@ -56,14 +66,18 @@ options:
   --consent-host URL    a host of the consent walk; repeatable (replaces the defaults)
   -h, --help            this text
   --version             the version of quorvane-cli
+  --                    ends the options: a SYMBOL may then start with "-"
 
-Control characters in what the service sends are written out (\n, \t, \x1b).
+Control characters in what the service sends are written out (\n, \t, \x1b); whatever
+a message repeats of the command line or of the service is cut at 80 characters.
 
 exit status:
-  0  done (a search without matches included; it says "no matches" on standard error)
+  0  done (a search without matches included; it says "no matches" on standard error;
+     company details taken from the price history say so there too)
   1  the service or the network failed, or answered in a way that cannot be read;
-     or the output could not be written
-  2  the command line was wrong
+     or the output could not be written (a full disk, a closed pipe)
+  2  the command line was wrong: an unknown option, command or PERIOD, an empty SYMBOL
+     or TEXT, a value out of range, a CA file that cannot be used; nothing was sent
 )";
 
 // A mistake on the command line: exit status 2, with the usage.
@@ -72,7 +86,7 @@ struct Usage : std::runtime_error {
 };
 
 // Text shown back to the user: what they typed, or what the service sent.
-std::string shown(std::string_view text) { return market::escape_controls(market::clip(text)); }
+std::string shown(std::string_view text) { return market::clip(market::escape_controls(text)); }
 
 using Args = std::vector<std::string>;
 
@@ -115,7 +129,13 @@ int history(market::YahooClient& client, const Args& args) {
 }
 
 int info(market::YahooClient& client, const Args& args) {
-    for (const auto& [k, v] : client.info(args[0])) print_line({k, v});
+    const market::CompanyDetails details = client.company_details(args[0]);
+    if (!details.stand_in_for.empty())
+        fmt::print(
+            stderr,
+            "quorvane-cli: the company details failed, so these come from the price history: {}\n",
+            market::escape_controls(details.stand_in_for));
+    for (const auto& [k, v] : details.fields) print_line({k, v});
     return 0;
 }
 
@@ -164,35 +184,68 @@ int doctor(market::YahooClient& client, const Args& args) {
         fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", market::escape_controls(s.detail));
         if (!s.ok && !first_failure) first_failure = &s;
     }
+    // A session cookie that neither the cookie host nor the consent walk gave is the
+    // consent walk's failure: in some countries the cookie host never gives one.
+    if (first_failure && first_failure->name == "cookie") {
+        const auto consent = std::find_if(steps.begin(), steps.end(),
+                                          [](const auto& s) { return s.name == "consent"; });
+        if (consent != steps.end() && !consent->ok) first_failure = &*consent;
+    }
     if (first_failure) fmt::print("first failing step: {}\n", first_failure->name);
     std::fflush(stdout);
     return first_failure ? 1 : 0;
 }
 
+// The operands a command needs are there and make sense, before anything is sent.
+void given(const std::string& operand, const char* name) {
+    if (market::trim(operand).empty()) throw Usage(std::string("the ") + name + " is empty");
+}
+
+void check_symbol(const Args& args) {
+    if (!args.empty()) given(args[0], "SYMBOL");
+}
+
+void check_search(const Args& args) { given(args[0], "search TEXT"); }
+
+void check_history(const Args& args) {
+    check_symbol(args);
+    if (std::find(market::kPeriods.begin(), market::kPeriods.end(), args[1]) ==
+        market::kPeriods.end())
+        throw Usage("the PERIOD is one of " + fmt::format("{}", fmt::join(market::kPeriods, " ")) +
+                    ", not \"" + shown(args[1]) + "\"");
+}
+
+void check_statement(const Args& args) {
+    check_symbol(args);
+    statement_kind(args[1]);
+    frequency(args[2]);
+}
+
 struct Command {
     const char* name;
     std::size_t min_args, max_args;
+    void (*check)(const Args&);
     int (*run)(market::YahooClient&, const Args&);
 };
 
 const Command kCommands[] = {
-    {"search", 1, 1, search},       {"history", 3, 3, history}, {"info", 1, 1, info},
-    {"statement", 3, 3, statement}, {"doctor", 0, 1, doctor},
+    {"search", 1, 1, check_search, search}, {"history", 3, 3, check_history, history},
+    {"info", 1, 1, check_symbol, info},     {"statement", 3, 3, check_statement, statement},
+    {"doctor", 0, 1, check_symbol, doctor},
 };
 
 // --------------------------------------------------------------------- options
 
-// A plain decimal number of seconds, more than 0 and at most an hour.
+// A plain decimal number of seconds, from a millisecond to an hour: the transfers
+// count in milliseconds, and a shorter limit would be one they do not keep.
 std::chrono::milliseconds parse_timeout(const std::string& text) {
     double seconds = 0;
     const char* end = text.data() + text.size();
     const auto [stop, ec] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || stop != end || !(seconds > 0) || seconds > 3600)
-        throw Usage("--timeout takes a number of seconds more than 0 and at most 3600, not \"" +
+    if (text.empty() || ec != std::errc() || stop != end || !(seconds >= 0.001) || seconds > 3600)
+        throw Usage("--timeout takes a number of seconds at least 0.001 and at most 3600, not \"" +
                     shown(text) + "\"");
-    // Never rounded down to nothing: at least a millisecond.
-    return std::max(std::chrono::milliseconds(1),
-                    std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
 bool valid_port(std::string_view port, bool may_be_empty) {
@@ -208,9 +261,18 @@ bool valid_host(std::string_view host) {
             if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
         return true;
     }
-    if (host.empty()) return false;
-    for (char c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
+    // A DNS name: at most 253 characters, in labels of at most 63.
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t label = 0;
+    for (char c : host) {
+        if (c == '.') {
+            label = 0;
+        } else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') {
+            return false;
+        } else if (++label > 63) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -256,6 +318,36 @@ std::string parse_host_url(const std::string& option, std::string text) {
     return text;
 }
 
+// What keeps FILE from serving as the only trust, read as the TLS library will read
+// it; empty when nothing does.
+std::string ca_file_problem(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
+    if (status.type() == std::filesystem::file_type::directory) return "is a directory, not a file";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::string("cannot be read: ") + std::strerror(errno);
+    const std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_fp(file, BIO_CLOSE), BIO_free);
+    if (!in) {
+        std::fclose(file);
+        return "cannot be read";
+    }
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) return "is empty";
+    STACK_OF(X509_INFO)* entries = PEM_X509_INFO_read_bio(in.get(), nullptr, nullptr, nullptr);
+    ERR_clear_error();
+    if (!entries) return "is not a readable PEM file";
+    int certificates = 0;
+    for (int i = 0; i < sk_X509_INFO_num(entries); ++i)
+        if (sk_X509_INFO_value(entries, i)->x509) ++certificates;
+    sk_X509_INFO_pop_free(entries, X509_INFO_free);
+    return certificates == 0 ? "holds no PEM certificate" : "";
+}
+
+void check_ca_file(const std::string& path) {
+    if (const std::string problem = ca_file_problem(path); !problem.empty())
+        throw Usage("--ca-file \"" + shown(path) + "\" " + problem);
+}
+
 struct Options {
     market::YahooSettings settings;
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
@@ -266,14 +358,21 @@ struct Options {
 
 Options parse_options(int argc, char** argv) {
     Options o;
-    bool consent_given = false;
+    bool consent_given = false, options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&]() -> std::string {
             if (i + 1 >= argc) throw Usage(a + " needs a value");
             return argv[++i];
         };
-        if (a == "-h" || a == "--help") o.help = true;
+        if (options_ended || a == "-" || a.rfind("-", 0) != 0) {
+            o.command.push_back(a);
+            continue;
+        }
+        if (a == "--")
+            options_ended = true;
+        else if (a == "-h" || a == "--help")
+            o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--timeout") o.timeout = parse_timeout(value());
         else if (a == "--api-host") o.settings.api_host = o.settings.search_host = parse_host_url(a, value());
@@ -285,8 +384,8 @@ Options parse_options(int argc, char** argv) {
             o.settings.consent_hosts.push_back(parse_host_url(a, value()));
         } else if (a == "--ca-file") o.settings.ca_file = value();
         else if (a == "--connect-to") o.settings.connect_to.push_back(parse_route(value()));
-        else if (a.rfind("-", 0) == 0 && a.size() > 1) throw Usage("unknown option " + shown(a));
-        else o.command.push_back(a);
+        else
+            throw Usage("unknown option " + shown(a));
     }
     return o;
 }
@@ -299,6 +398,8 @@ int run(Options options) {
         const Args operands(options.command.begin() + 1, options.command.end());
         if (operands.size() < c.min_args || operands.size() > c.max_args)
             throw Usage("wrong number of arguments for " + name);
+        c.check(operands);
+        if (!options.settings.ca_file.empty()) check_ca_file(options.settings.ca_file);
         // One time limit for the whole command, shared by all its requests.
         options.settings.total_timeout = options.timeout;
         options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;
@@ -311,6 +412,9 @@ int run(Options options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`| head`) makes writes fail with EPIPE, which ends the
+    // command as any other write failure does, instead of killing it.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {

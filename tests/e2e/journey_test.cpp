@@ -155,11 +155,26 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
         const char* name;
         FakeResponse answer;
         const char* message_part;  // what the user must read in the error box
+        const char* details_part;  // what its details hold
     };
+    FakeResponse cut_short = FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
+    cut_short.fault = FakeResponse::Fault::CutShort;
     const Fault faults[] = {
-        {"rate limited", FakeResponse::text("Edge: Too Many Requests", 429), "429"},
-        {"stalled answer", FakeResponse::stall(std::chrono::seconds(4)), "time"},
-        {"not JSON", FakeResponse::text("<html>Will be right back</html>"), "JSON"},
+        {"rate limited", FakeResponse::text("Edge: Too Many Requests", 429), "429", ""},
+        {"stalled answer", FakeResponse::stall(std::chrono::seconds(4)), "time", ""},
+        {"web page",
+         FakeResponse::text("<!DOCTYPE html>\n<html lang=\"en\">Will be right back</html>"),
+         "Yahoo Finance sent a web page instead of data for the price history of AAPL; it may be "
+         "busy "
+         "or blocking requests. Try again later.",
+         "<!DOCTYPE html> <html lang=\"en\">"},
+        {"cut-off JSON", FakeResponse::json(R"({"chart":{"result":[{"meta":{"currency":"USD")"),
+         "Yahoo Finance sent an incomplete answer for the price history of AAPL; try again.",
+         R"({"chart":{"result":[{"meta")"},
+        {"connection broke off", cut_short,
+         "The connection to Yahoo Finance broke off while the price history of AAPL was arriving; "
+         "try again.",
+         "remaining to read"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
@@ -170,6 +185,9 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
         EXPECT_EQ(log->boxes[0].title, "Error");
         EXPECT_TRUE(log->boxes[0].text.contains(f.message_part, Qt::CaseInsensitive))
             << log->boxes[0].text.toStdString();
+        EXPECT_TRUE(log->boxes[0].details.contains(f.details_part))
+            << log->boxes[0].details.toStdString();
+        EXPECT_FALSE(log->boxes[0].text.contains('<')) << "raw bytes of the answer in the message";
         EXPECT_EQ(app->status_var.get(), "Error");
         EXPECT_EQ(app->df_price.size(), bars);
         EXPECT_EQ(app->price_tree->topLevelItemCount(), rows);
@@ -191,6 +209,24 @@ TEST_F(Journey, FaultsMidwayShowAMessageAndKeepTheEarlierData) {
     EXPECT_TRUE(log->boxes.empty()) << last_box().toStdString();
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched %1 price rows.").arg(bars));
     EXPECT_GE(summary_calls.load(), 2);
+}
+
+// Load Financials names the statement and the symbol, as the fetch does.
+TEST_F(Journey, AStatementThatCameAsAWebPageIsNamed) {
+    FakeResponse page =
+        FakeResponse::text("<!DOCTYPE html>\n<html><body>Will be right back</body></html>");
+    page.content_type = "text/html";
+    fake.serve("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL", page);
+    app->ticker_var.set("AAPL");
+    click(app->load_fin_btn);
+    ASSERT_EVENTUALLY(app->load_fin_btn->isEnabled());
+    ASSERT_EQ(log->boxes.size(), 1u);
+    EXPECT_EQ(
+        log->boxes[0].text,
+        "Yahoo Finance sent a web page instead of data for the annual income statement of AAPL; "
+        "it may be busy or blocking requests. Try again later.");
+    EXPECT_TRUE(log->boxes[0].details.startsWith("<!DOCTYPE html> <html>"))
+        << log->boxes[0].details.toStdString();
 }
 
 // The wall stands from the start, before the warm-up that showing the window begins.

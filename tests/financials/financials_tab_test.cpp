@@ -13,6 +13,7 @@
 
 #include "financials/trend.h"
 #include "financials/trend_panel.h"
+#include "market/errors.h"
 #include "tests/financials/statements.h"
 #include "tests/support/window.h"
 
@@ -344,6 +345,27 @@ TEST_F(FinancialsTab, EmptyTickerWarnsAndStartsNothing) {
     EXPECT_TRUE(app->load_fin_btn->isEnabled());
     EXPECT_EQ(background::in_flight().load(), 0);
     EXPECT_EQ(market->count("statement"), 0);
+}
+
+// What the client keeps beside its message goes behind the box's details.
+TEST_F(FinancialsTab, TheClientsDetailsGoBehindTheErrorBox) {
+    market->on_statement = [](const std::string&, StatementKind,
+                              Frequency) -> market::StatementTable {
+        throw market::MarketError(
+            market::ErrorKind::Transport,
+            "The connection to Yahoo Finance broke off while the annual income "
+            "statement of AAPL was arriving; try again.")
+            .with_details("transfer closed with 2164 bytes remaining to read");
+    };
+    app->ticker_var.set("AAPL");
+    app->on_load_financials();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(log->boxes.size(), 1u);
+    EXPECT_EQ(log->boxes[0].text,
+              QStringLiteral("The connection to Yahoo Finance broke off while the "
+                             "annual income statement of AAPL was arriving; try again."));
+    EXPECT_EQ(log->boxes[0].details,
+              QStringLiteral("transfer closed with 2164 bytes remaining to read"));
 }
 
 TEST_F(FinancialsTab, FailedLoadReportsAndKeepsPreviousTable) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <sstream>
@@ -156,15 +158,36 @@ const OptionCase kBadOptions[] = {
     {"timeout_over_an_hour", {"--timeout", "3601", "info", "AAPL"}, "--timeout"},
     {"timeout_empty", {"--timeout", "", "info", "AAPL"}, "--timeout"},
     {"timeout_exponent", {"--timeout", "1e3", "info", "AAPL"}, "--timeout"},
+    {"timeout_under_a_millisecond", {"--timeout", "0.0009", "info", "AAPL"}, "--timeout"},
+    {"timeout_rounding_to_nothing", {"--timeout", "0.00049", "info", "AAPL"}, "--timeout"},
+    {"timeout_tenth_of_a_millisecond", {"--timeout", "0.0001", "info", "AAPL"}, "--timeout"},
     {"timeout_without_value", {"info", "AAPL", "--timeout"}, "--timeout"},
     {"route_not_a_route", {"--connect-to", "foo", "info", "AAPL"}, "--connect-to"},
     {"route_missing_a_part", {"--connect-to", "a:1:b", "info", "AAPL"}, "--connect-to"},
     {"route_bad_port", {"--connect-to", "::127.0.0.1:99999", "info", "AAPL"}, "--connect-to"},
-    {"route_without_target", {"--connect-to", "query2.finance.yahoo.com:443::", "info", "AAPL"}, "--connect-to"},
+    {"route_without_target",
+     {"--connect-to", "query2.finance.yahoo.com:443::", "info", "AAPL"},
+     "--connect-to"},
     {"api_host_not_a_url", {"--api-host", "notaurl", "info", "AAPL"}, "--api-host"},
-    {"api_host_plain_http", {"--api-host", "http://query2.finance.yahoo.com", "info", "AAPL"}, "--api-host"},
-    {"api_host_with_a_path", {"--api-host", "https://query2.finance.yahoo.com/v8", "info", "AAPL"}, "--api-host"},
-    {"cookie_host_bad_port", {"--cookie-host", "https://fc.yahoo.com:0", "info", "AAPL"}, "--cookie-host"},
+    {"api_host_plain_http",
+     {"--api-host", "http://query2.finance.yahoo.com", "info", "AAPL"},
+     "--api-host"},
+    {"api_host_with_a_path",
+     {"--api-host", "https://query2.finance.yahoo.com/v8", "info", "AAPL"},
+     "--api-host"},
+    {"cookie_host_bad_port",
+     {"--cookie-host", "https://fc.yahoo.com:0", "info", "AAPL"},
+     "--cookie-host"},
+    {"api_host_label_over_63",
+     {"--api-host", "https://" + std::string(64, 'a') + ".yahoo.com", "info", "AAPL"},
+     "--api-host"},
+    {"history_empty_symbol", {"history", "", "6mo", "1d"}, "SYMBOL"},
+    {"info_blank_symbol", {"info", "  "}, "SYMBOL"},
+    {"statement_empty_symbol", {"statement", "", "income", "annual"}, "SYMBOL"},
+    {"doctor_empty_symbol", {"doctor", ""}, "SYMBOL"},
+    {"search_empty_text", {"search", ""}, "TEXT"},
+    {"history_unknown_period", {"history", "AAPL", "7mo", "1d"}, "\"7mo\""},
+    {"option_after_the_command", {"info", "AAPL", "--fast"}, "--fast"},
     {"unknown_option", {"--fast", "info", "AAPL"}, "--fast"},
     {"unknown_command", {"quote", "AAPL"}, "quote"},
     {"wrong_number_of_arguments", {"history", "AAPL"}, "history"},
@@ -219,7 +242,7 @@ TEST_F(Cli, TimeLimitBoundsTheWholeCommandAndNamesTheWaitingStep) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"--timeout", "1.5", "info", "AAPL"},
           std::vector<std::string>{"--timeout", "1.5", "doctor"},
-          std::vector<std::string>{"--timeout", "0.0004", "history", "AAPL", "6mo", "1d"}}) {
+          std::vector<std::string>{"--timeout", "0.001", "history", "AAPL", "6mo", "1d"}}) {
         const ProcessRun r = cli(command);
         EXPECT_EQ(r.exit_code, 1) << command[2] << ": " << r.out << r.err;
         // One limit for all the requests of the command, not one limit each: well
@@ -255,7 +278,7 @@ const DoctorCase kDoctor[] = {
          f.serve("/", outage());
          f.serve("/quote/AAPL", outage());
      },
-     1, "cookie", "503 Service Unavailable (\"<html><body>Will be right back"},
+     1, "consent", "503 Service Unavailable (\"<html><body>Will be right back"},
     {"cookie_host_down_but_consent_walk_gives_the_cookie",
      [](FakeYahoo& f) {
          install_consent_loop(f);
@@ -267,26 +290,30 @@ const DoctorCase kDoctor[] = {
          install_consent_loop(f);
          f.serve("/consent", outage());
      },
-     1, "cookie", "503"},
+     1, "consent", "guce.yahoo.com answered 503"},
     {"crumb_down", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", outage()); }, 1, "crumb", "503"},
     {"crumb_too_many_requests",
      [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("Too Many Requests")); }, 1,
      "crumb", "429"},
-    {"crumb_json", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::json(R"({"crumb":"x"})")); },
-     1, "crumb", "no usable crumb"},
+    {"crumb_json",
+     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::json(R"({"crumb":"x"})")); }, 1,
+     "crumb", "no usable crumb"},
     {"crumb_html",
-     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("<html>sorry</html>")); }, 1,
-     "crumb", "<html>sorry"},
+     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("<html>sorry</html>")); },
+     1, "crumb", "<html>sorry"},
     {"crumb_one_character_too_many",
      [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("abcdefghijkl")); }, 1,
      "crumb", "abcdefghijkl"},
     {"chart_down", [](FakeYahoo& f) { f.serve("/v8/finance/chart/AAPL", outage()); }, 1, "chart",
      "503 Service Unavailable to the price history of AAPL"},
-    {"search_wrong_shape", [](FakeYahoo& f) { f.serve("/v1/finance/search", FakeResponse::json("{}")); },
-     1, "search", "/v1/finance/search"},
+    {"search_wrong_shape",
+     [](FakeYahoo& f) { f.serve("/v1/finance/search", FakeResponse::json("{}")); }, 1, "search",
+     "/v1/finance/search"},
     {"statement_down",
-     [](FakeYahoo& f) { f.serve("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL", outage()); }, 1,
-     "statement", "503"},
+     [](FakeYahoo& f) {
+         f.serve("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL", outage());
+     },
+     1, "statement", "503"},
 };
 
 class CliDoctor : public Cli, public ::testing::WithParamInterface<DoctorCase> {};
@@ -363,6 +390,379 @@ TEST_F(Cli, EchoedInputIsCutShort) {
     const ProcessRun usage = run_process(QUORVANE_CLI, {"--api-host", "https://" + ticker});
     EXPECT_EQ(usage.exit_code, 2);
     EXPECT_LT(usage.err.size(), 5000u);
+}
+
+// ---- trust ----
+
+// The system's trust, the one the program would use without a CA file, is the test's
+// store mounted over /etc/ssl/certs in a mount namespace of the program's own; it
+// trusts the fake's CA. A CA file naming another CA must then be the only trust.
+class CliTrust : public Cli {
+protected:
+    ProcessRun with_system_store(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"--user",
+                                     "--map-root-user",
+                                     "--mount",
+                                     "/bin/sh",
+                                     "-c",
+                                     "mount --bind \"$0\" /etc/ssl/certs && exec \"$@\"",
+                                     FakeYahoo::trust_store_dir(),
+                                     QUORVANE_CLI,
+                                     "--connect-to",
+                                     fake.settings().connect_to[0],
+                                     "--timeout",
+                                     "5"};
+        all.insert(all.end(), args.begin(), args.end());
+        return run_process("/usr/bin/unshare", all);
+    }
+};
+
+TEST_F(CliTrust, CaFileIsTheOnlyTrustForEveryCommand) {
+    const ProcessRun trusted = with_system_store({"history", "AAPL", "6mo", "1d"});
+    if (trusted.exit_code != 0 && !contains(trusted.err, "quorvane-cli"))
+        GTEST_SKIP() << "no user and mount namespaces to stand a store in for the system's: "
+                     << trusted.err;
+    ASSERT_EQ(trusted.exit_code, 0)
+        << "the store is the program's trust without a CA file: " << trusted.err;
+
+    fake.clear_requests();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"history", "AAPL", "6mo", "1d"},
+          {"info", "AAPL"},
+          {"search", "apple"},
+          {"statement", "AAPL", "income", "annual"},
+          {"doctor"}}) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> args{"--ca-file", FakeYahoo::wrong_ca_file()};
+        args.insert(args.end(), command.begin(), command.end());
+        const ProcessRun r = with_system_store(args);
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        const std::string& said = command[0] == "doctor" ? r.out : r.err;
+        EXPECT_TRUE(contains(
+            said, command[0] == "doctor" ? "first failing step: TLS" : "secure connection"))
+            << said;
+    }
+    EXPECT_TRUE(fake.requests().empty()) << "sent over a connection the CA file does not trust";
+}
+
+// A CA file that cannot serve is a mistake on the command line, found before anything
+// is sent.
+struct CaFileCase {
+    const char* name;
+    const char* content;  // nullptr: no file at all; "/": a directory
+    const char* says;
+};
+void PrintTo(const CaFileCase& c, std::ostream* os) { *os << c.name; }
+
+const CaFileCase kBadCaFiles[] = {
+    {"missing", nullptr, "does not exist"},
+    {"directory", "/", "is a directory"},
+    {"empty", "", "is empty"},
+    {"not_pem", "these are no certificates\n", "holds no PEM certificate"},
+    {"other_pem_only", "-----BEGIN MESSAGE-----\nAAAA\n-----END MESSAGE-----\n",
+     "holds no PEM certificate"},
+    {"broken_pem", "-----BEGIN CERTIFICATE-----\nnot base64 at all!\n-----END CERTIFICATE-----\n",
+     "is not a readable PEM file"},
+};
+
+class CliCaFiles : public Cli, public ::testing::WithParamInterface<CaFileCase> {};
+
+TEST_P(CliCaFiles, AreRefusedUpFrontNamingTheFile) {
+    const CaFileCase& c = GetParam();
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("quorvane-ca-" + std::string(c.name));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::path file = dir / "trust.pem";
+    if (c.content && std::string(c.content) == "/")
+        file = dir;
+    else if (c.content)
+        std::ofstream(file) << c.content;
+
+    const ProcessRun r =
+        run_process(QUORVANE_CLI, {"--ca-file", file.string(), "--connect-to",
+                                   fake.settings().connect_to[0], "history", "AAPL", "6mo", "1d"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "--ca-file \"" + file.string() + "\" " + c.says)) << r.err;
+    EXPECT_TRUE(fake.requests().empty());
+    std::filesystem::remove_all(dir);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CliCaFiles, ::testing::ValuesIn(kBadCaFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the answers hold ----
+
+const std::string kSeriesPath = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
+const std::string kChartPath = "/v8/finance/chart/AAPL";
+
+FakeResponse web_page() {
+    FakeResponse r = FakeResponse::text(
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Yahoo</title></head><body>Will be right "
+        "back</body></html>");
+    r.content_type = "text/html";
+    return r;
+}
+
+FakeResponse cut_short(FakeResponse r) {
+    r.fault = FakeResponse::Fault::CutShort;
+    return r;
+}
+
+// An answer of the right shape without data is said to be empty; one of another shape
+// is an error naming the endpoint; one that is no data at all, or a connection that
+// broke off, is told in words, without the raw bytes or the network library's own.
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> command;
+    std::vector<std::pair<std::string, FakeResponse>> answers;
+    int exit_code;
+    const char* says;   // on standard error
+    const char* never;  // nowhere in standard error
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::string> kHistory{"history", "AAPL", "6mo", "1d"};
+const std::vector<std::string> kStatement{"statement", "AAPL", "income", "annual"};
+const std::vector<std::string> kSearch{"search", "apple"};
+
+const AnswerCase kAnswers[] = {
+    // empty, of the right shape
+    {"chart_without_bars",
+     kHistory,
+     {{kChartPath,
+       FakeResponse::json(
+           R"({"chart":{"result":[{"meta":{"currency":"USD"},"indicators":{"quote":[{}]}}],"error":null}})")}},
+     1,
+     "no price data returned",
+     "/v8/finance/chart"},
+    {"search_without_matches",
+     kSearch,
+     {{"/v1/finance/search",
+       FakeResponse::json(R"({"quotes":[{"name":"AAPlasma","isYahooFinance":false}],"news":[]})")}},
+     0,
+     "no matches",
+     "/v1/finance/search"},
+    {"statement_without_data",
+     kStatement,
+     {{kSeriesPath, FakeResponse::json(R"({"timeseries":{"result":[],"error":null}})")}},
+     1,
+     "no financials available",
+     "/ws/fundamentals-timeseries"},
+    // of another shape
+    {"chart_result_without_anything",
+     kHistory,
+     {{kChartPath, FakeResponse::json(R"({"chart":{"result":[{}],"error":null}})")}},
+     1,
+     "the price history of AAPL in an unknown shape (/v8/finance/chart)",
+     "no price data"},
+    {"chart_meta_only",
+     kHistory,
+     {{kChartPath,
+       FakeResponse::json(
+           R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"AAPL"}}],"error":null}})")}},
+     1,
+     "(/v8/finance/chart)",
+     "no price data"},
+    {"chart_quote_not_a_list",
+     kHistory,
+     {{kChartPath,
+       FakeResponse::json(
+           R"({"chart":{"result":[{"meta":{},"timestamp":[1700000000],"indicators":{"quote":"x"}}],"error":null}})")}},
+     1,
+     "(/v8/finance/chart)",
+     "no price data"},
+    {"chart_closes_as_strings",
+     kHistory,
+     {{kChartPath,
+       FakeResponse::json(
+           R"({"chart":{"result":[{"meta":{},"timestamp":[1700000000,1700086400],"indicators":{"quote":[{"close":["1.5","2.5"]}]}}],"error":null}})")}},
+     1,
+     "(/v8/finance/chart)",
+     "no price data"},
+    {"search_numbers",
+     kSearch,
+     {{"/v1/finance/search", FakeResponse::json(R"({"quotes":[1,2]})")}},
+     1,
+     "the company search in an unknown shape (/v1/finance/search)",
+     "no matches"},
+    {"search_empty_entry",
+     kSearch,
+     {{"/v1/finance/search", FakeResponse::json(R"({"quotes":[{}]})")}},
+     1,
+     "(/v1/finance/search)",
+     "no matches"},
+    {"statement_empty_element",
+     kStatement,
+     {{kSeriesPath, FakeResponse::json(R"({"timeseries":{"result":[{}],"error":null}})")}},
+     1,
+     "the annual income statement of AAPL in an unknown shape "
+     "(/ws/fundamentals-timeseries/v1/finance/timeseries)",
+     "no financials"},
+    {"statement_number_element",
+     kStatement,
+     {{kSeriesPath, FakeResponse::json(R"({"timeseries":{"result":[1],"error":null}})")}},
+     1,
+     "(/ws/fundamentals-timeseries/v1/finance/timeseries)",
+     "no financials"},
+    {"info_empty_price_module_and_meta_only_chart",
+     {"info", "AAPL"},
+     {{"/v10/finance/quoteSummary/AAPL",
+       FakeResponse::json(R"({"quoteSummary":{"result":[{"price":{}}],"error":null}})")},
+      {kChartPath,
+       FakeResponse::json(R"({"chart":{"result":[{"meta":{"currency":"USD"}}],"error":null}})")}},
+     1,
+     "the company details of AAPL in an unknown shape (/v10/finance/quoteSummary)",
+     "price history"},
+    // no data at all, or broken off
+    {"web_page",
+     kHistory,
+     {{kChartPath, web_page()}},
+     1,
+     "Yahoo Finance sent a web page instead of data for the price history of AAPL; it may be busy "
+     "or "
+     "blocking requests. Try again later.",
+     "<"},
+    {"cut_off_json",
+     kHistory,
+     {{kChartPath,
+       FakeResponse::json(R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"AA)")}},
+     1,
+     "Yahoo Finance sent an incomplete answer for the price history of AAPL; try again.",
+     "{"},
+    {"connection_broke_off",
+     kHistory,
+     {{kChartPath,
+       cut_short(FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json")))}},
+     1,
+     "The connection to Yahoo Finance broke off while the price history of AAPL was arriving; try "
+     "again.",
+     "remaining to read"},
+    {"statement_web_page",
+     kStatement,
+     {{kSeriesPath, web_page()}},
+     1,
+     "Yahoo Finance sent a web page instead of data for the annual income statement of AAPL",
+     "<"},
+};
+
+class CliAnswers : public Cli, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(CliAnswers, TellEmptyFromWrongAndSayWhatCame) {
+    const AnswerCase& c = GetParam();
+    for (const auto& [path, answer] : c.answers) fake.serve(path, answer);
+    const ProcessRun r = cli(c.command);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_FALSE(contains(r.err, c.never)) << r.err;
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CliAnswers, ::testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever a message repeats is cut at 80 characters, wherever it came from: the
+// command line, the service, or the network library's words about either.
+TEST_F(Cli, EveryEchoIsCutShort) {
+    const std::string host = std::string(60, 'a') + "." + std::string(60, 'b') + "." +
+                             std::string(60, 'c') + ".yahoo.com";
+    const std::string description = "Invalid input - interval=" + std::string(300, 'Q');
+    fake.serve(kChartPath,
+               FakeResponse::json(
+                   R"({"chart":{"result":null,"error":{"code":"Bad Request","description":")" +
+                       description + R"("}}})",
+                   400));
+    const struct {
+        const char* name;
+        std::vector<std::string> command;
+        std::string echoed;
+    } cases[] = {
+        {"host", {"--api-host", "https://" + host, "history", "AAPL", "6mo", "1d"}, host},
+        {"host_in_the_doctor", {"--api-host", "https://" + host, "doctor"}, host},
+        {"service_description", kHistory, description},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessRun r = cli(c.command);
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        const std::string said = r.out + r.err;
+        EXPECT_TRUE(contains(said, c.echoed.substr(0, 80) + "…")) << said;
+        EXPECT_FALSE(contains(said, c.echoed.substr(0, 81))) << said;
+    }
+}
+
+TEST_F(Cli, DoubleDashEndsTheOptions) {
+    fake.serve_fixture("/v8/finance/chart/-X", "market/chart_aapl_daily.json");
+    const ProcessRun r = cli({"--", "history", "-X", "6mo", "1d"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(fake.count("/v8/finance/chart/-X"), 1);
+}
+
+// The company details were asked for: what failed is named as such, and a stand-in
+// from the price history is told on standard error.
+TEST_F(Cli, InfoNamesWhatFailedAndSaysWhenThePriceHistoryStandsIn) {
+    const FakeResponse down = FakeResponse::text("<html>down</html>", 503);
+    const struct {
+        const char* name;
+        std::vector<std::string> down_paths;
+        int exit_code;
+        const char* err_says;  // nullptr: nothing on standard error
+    } cases[] = {
+        {"details_answer", {}, 0, nullptr},
+        {"price_history_stands_in",
+         {"/v10/finance/quoteSummary/AAPL"},
+         0,
+         "the company details failed, so these come from the price history: Yahoo Finance answered "
+         "503 Service Unavailable to the company details of AAPL"},
+        {"details_and_price_history_fail",
+         {"/v10/finance/quoteSummary/AAPL", kChartPath},
+         1,
+         "503 Service Unavailable to the company details of AAPL"},
+        {"session_and_price_history_fail",
+         {"/", "/quote/AAPL", kChartPath},
+         1,
+         "the crumb request"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_aapl_scenario(fake);
+        for (const auto& path : c.down_paths) fake.serve(path, down);
+        const ProcessRun r = cli({"info", "AAPL"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        if (c.exit_code == 0) {
+            EXPECT_TRUE(contains(r.out, "longName\tApple Inc.")) << r.out;
+        }
+        if (!c.err_says) {
+            EXPECT_TRUE(r.err.empty()) << r.err;
+            continue;
+        }
+        EXPECT_TRUE(contains(r.err, c.err_says)) << r.err;
+        if (c.exit_code != 0) {
+            EXPECT_FALSE(contains(r.err, "price history")) << r.err;
+        }
+    }
+}
+
+// A chart of `bars` daily bars.
+std::string long_chart(int bars) {
+    std::string stamps, closes;
+    for (int i = 0; i < bars; ++i) {
+        if (i) stamps += ',', closes += ',';
+        stamps += std::to_string(946737000LL + 86400LL * i);
+        closes += std::to_string(100 + i % 50) + ".25";
+    }
+    return R"({"chart":{"result":[{"meta":{"currency":"USD","exchangeTimezoneName":"America/New_York"},"timestamp":[)" +
+           stamps + R"(],"indicators":{"quote":[{"close":[)" + closes + R"(]}]}}],"error":null}})";
+}
+
+TEST_F(Cli, AClosedPipeEndsWithStatusOneAndTheWriteError) {
+    fake.serve("/v8/finance/chart/SYNTH", FakeResponse::json(long_chart(30000)));
+    // The reader goes away after 100 bytes of two megabytes; the shell reports the
+    // program's status on standard error.
+    std::vector<std::string> args{
+        "-c", "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | head -c 100 >/dev/null", QUORVANE_CLI};
+    for (std::string& a : arguments({"history", "SYNTH", "max", "1d"}))
+        args.push_back(std::move(a));
+    const ProcessRun r = run_process("/bin/sh", args);
+    EXPECT_TRUE(contains(r.err, "quorvane-cli: could not write the output: Broken pipe")) << r.err;
+    EXPECT_TRUE(contains(r.err, "status 1\n")) << r.err;
 }
 
 }  // namespace

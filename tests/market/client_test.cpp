@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -80,17 +87,62 @@ TEST_F(ClientTest, AaplScenarioServesEveryOperation) {
     EXPECT_EQ(direct[0], (SearchResult{"AAPL", "Apple Inc.", "NASDAQ"}));
 }
 
-TEST_F(ClientTest, StatementKeysGoOutInChunksOfAtMostSixty) {
-    install_aapl_scenario(fake);
-    client->statement("AAPL", StatementKind::Balance, Frequency::Annual);
-    const auto requests = fake.requests_to("/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL");
-    ASSERT_EQ(requests.size(), 4u);  // 197 keys
-    for (const auto& r : requests) {
-        const auto types = r.param("type");
-        EXPECT_LE(std::count(types.begin(), types.end(), ',') + 1, 60);
-        EXPECT_EQ(types.rfind("annual", 0), 0u);
-        EXPECT_FALSE(r.has_header("Cookie")) << "the time series needs no session";
+// The whole statement in one request; chunks of at most sixty keys, side by side, only
+// when that request is refused or dropped on the way, as some proxies do with long URLs.
+TEST_F(ClientTest, AStatementIsOneRequestAndChunksOnlyWhenThatIsRefused) {
+    const std::string series = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
+    const std::string annual = FakeYahoo::fixture("market/timeseries_aapl_annual.json");
+    const auto keys_of = [](const FakeRequest& r) {
+        const std::string types = r.param("type");
+        return std::count(types.begin(), types.end(), ',') + 1;
+    };
+    const auto cut_short = [] {
+        FakeResponse r = FakeResponse::json(std::string(4000, ' ') + "{}");
+        r.fault = FakeResponse::Fault::CutShort;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::function<FakeResponse()> whole;  // empty: answered as any request
+        std::size_t requests;
+    } cases[] = {
+        {"answered", {}, 1},
+        {"414 URI Too Long", [] { return FakeResponse::text("URI Too Long", 414); }, 1 + 4},
+        {"400 from a proxy", [] { return FakeResponse::text("<html>Bad Request</html>", 400); },
+         1 + 4},
+        {"dropped", cut_short, 1 + 4},
+    };
+    std::vector<std::string> rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        fake.get(series, [&](const FakeRequest& r) {
+            if (c.whole && keys_of(r) > 60) return c.whole();
+            return timeseries_answer(annual, r);
+        });
+        YahooClient fresh(fake.settings());
+        const StatementTable table =
+            fresh.statement("AAPL", StatementKind::Balance, Frequency::Annual);
+        if (rows.empty()) rows = table.rows;
+        EXPECT_FALSE(table.empty());
+        EXPECT_EQ(table.rows, rows);
+        const auto requests = fake.requests_to(series);
+        ASSERT_EQ(requests.size(), c.requests);
+        EXPECT_EQ(keys_of(requests[0]), 197);
+        for (std::size_t i = 1; i < requests.size(); ++i) EXPECT_LE(keys_of(requests[i]), 60);
+        for (const auto& r : requests) {
+            EXPECT_EQ(r.param("type").rfind("annual", 0), 0u);
+            EXPECT_FALSE(r.has_header("Cookie")) << "the time series needs no session";
+        }
     }
+
+    // Too many requests is no refusal of the long URL: asking again in chunks would
+    // only make it worse.
+    fake.clear_requests();
+    fake.serve(series, FakeResponse::text("Edge: Too Many Requests", 429));
+    YahooClient limited(fake.settings());
+    EXPECT_THROW(limited.statement("AAPL", StatementKind::Balance, Frequency::Annual), MarketError);
+    EXPECT_EQ(fake.count(series), 1);
 }
 
 // ---------------------------------------------------------------- direct search
@@ -191,30 +243,53 @@ TEST_F(ClientTest, MaxDailyAsksBySpanAndCoarsenedAnswersAreAskedAgain) {
 
 // -------------------------------------------------------------------- failures
 
+// One plain sentence and what to do; what came instead, or what the network library
+// said, only in the details.
 TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
     struct Case {
         const char* name;
         FakeResponse response;
         ErrorKind kind;
         std::string message_part;
+        std::string details_part;
     } cases[] = {
         {"429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited,
-         "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again"},
+         "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again", ""},
         {"503", FakeResponse::text("<html>oops</html>", 503), ErrorKind::Http,
-         "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again later"},
+         "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again "
+         "later",
+         "<html>oops</html>"},
         {"404 with description",
-         FakeResponse::json(R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})", 404),
-         ErrorKind::Service, "No data found, symbol may be delisted"},
-        {"not JSON", FakeResponse::text("<html><body>Will be right back</body></html>"),
-         ErrorKind::BadBody, "not JSON"},
-        {"truncated JSON", FakeResponse::json(R"({"chart":{"result":[{"meta":{)"), ErrorKind::BadBody,
-         "not JSON"},
-        {"cut short on the wire", [] {
+         FakeResponse::json(
+             R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
+             404),
+         ErrorKind::Service, "No data found, symbol may be delisted",
+         R"({"chart":{"result":null,)"},
+        {"web page",
+         FakeResponse::text(
+             "<!DOCTYPE html>\n<html lang=\"en\"><body>Will be right back</body></html>"),
+         ErrorKind::BadBody,
+         "Yahoo Finance sent a web page instead of data for the price history of AAPL; it may be "
+         "busy "
+         "or blocking requests. Try again later.",
+         "<!DOCTYPE html> <html lang=\"en\">"},
+        {"truncated JSON", FakeResponse::json(R"({"chart":{"result":[{"meta":{"currency":"US)"),
+         ErrorKind::BadBody,
+         "Yahoo Finance sent an incomplete answer for the price history of AAPL; try again.",
+         R"({"chart":{"result":[{"meta":)"},
+        {"not JSON at all", FakeResponse::text("Edge: Service Unavailable"), ErrorKind::BadBody,
+         "Yahoo Finance sent an unreadable answer for the price history of AAPL; try again later.",
+         "Edge: Service Unavailable"},
+        {"cut short on the wire",
+         [] {
              auto r = FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
              r.fault = FakeResponse::Fault::CutShort;
              return r;
          }(),
-         ErrorKind::Transport, "broke off"},
+         ErrorKind::Transport,
+         "The connection to Yahoo Finance broke off while the price history of AAPL was arriving; "
+         "try again.",
+         "remaining to read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +298,10 @@ TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
         EXPECT_EQ(e.kind(), c.kind);
         EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
         EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        EXPECT_NE(e.details().find(c.details_part), std::string::npos) << e.details();
+        if (!c.details_part.empty()) {
+            EXPECT_EQ(std::string(e.what()).find(c.details_part), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -256,6 +335,90 @@ TEST_F(ClientTest, NoListenerIsAConnectionFailure) {
     settings.connect_to = {"::127.0.0.1:1"};
     client = std::make_shared<YahooClient>(settings);
     EXPECT_EQ(history_error().kind(), ErrorKind::Connect);
+}
+
+namespace {
+
+// A listener on 127.0.0.1 that takes connections and never says a word: handshakes
+// that do not end until it closes them.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(fd_, 8) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("no loopback listener");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (int fd; (fd = accept(fd_, nullptr, nullptr)) >= 0;) {
+                std::lock_guard lock(mutex_);
+                accepted_.push_back(fd);
+                changed_.notify_all();
+            }
+        });
+    }
+    ~SilentListener() {
+        shutdown(fd_, SHUT_RDWR);  // ends the accept loop
+        thread_.join();
+        close(fd_);
+        hang_up();
+    }
+
+    int port() const { return port_; }
+
+    bool wait_for(std::size_t connections, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return accepted_.size() >= connections; });
+    }
+
+    // Closes every connection taken: their handshakes fail at once.
+    void hang_up() {
+        std::lock_guard lock(mutex_);
+        for (int fd : accepted_) close(fd);
+        accepted_.clear();
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> accepted_;
+};
+
+}  // namespace
+
+// While a first connection's handshake is under way, a second transfer to the same
+// host opens its own connection at once: nothing yet says that the server could carry
+// both on one, and over HTTP/1.1 waiting to learn it costs a round trip.
+TEST_F(ClientTest, NoTransferWaitsForAnotherConnectionsHandshake) {
+    SilentListener silent;
+    auto settings = fake.settings();
+    settings.connect_to = {"::127.0.0.1:" + std::to_string(silent.port())};
+    settings.connect_timeout = settings.total_timeout = 60s;
+    YahooClient stalled(settings);
+    const auto fetch = [&] {
+        return std::async(std::launch::async,
+                          [&] { EXPECT_THROW(stalled.history("AAPL", "6mo", "1d"), MarketError); });
+    };
+    auto first = fetch();
+    ASSERT_TRUE(silent.wait_for(1, 10s));
+    auto second = fetch();
+    EXPECT_TRUE(silent.wait_for(2, 10s))
+        << "the second transfer waited for the first one's handshake";
+    silent.hang_up();
+    first.get();
+    if (second.wait_for(5s) != std::future_status::ready) {
+        silent.wait_for(1, 10s);  // the connection the second transfer opened late
+        silent.hang_up();
+    }
+    second.get();
 }
 
 TEST_F(ClientTest, SecondRequestReusesTheConnection) {
@@ -413,6 +576,12 @@ TEST_F(ClientTest, RedirectsOffTheServiceAreNotFollowed) {
 
 namespace {
 const std::string kSeries = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
+
+// A proxy that refuses URLs as long as a whole statement's: the client falls back to chunks.
+bool refused_as_too_long(const FakeRequest& r) {
+    const std::string types = r.param("type");
+    return std::count(types.begin(), types.end(), ',') >= 60;
+}
 }  // namespace
 
 // The chart answers only once the details have been asked for too: asked one after
@@ -460,7 +629,9 @@ TEST_F(ClientTest, StatementChunksGoOutTogetherAndMergeInKeyOrder) {
     install_aapl_scenario(fake);
     const std::string annual = FakeYahoo::fixture("market/timeseries_aapl_annual.json");
     fake.get(kSeries, [this, annual](const FakeRequest& r) {
-        if (!fake.wait_for(kSeries, 4, 5s)) return FakeResponse::text("asked one after the other", 500);
+        if (refused_as_too_long(r)) return FakeResponse::text("URI Too Long", 414);
+        if (!fake.wait_for(kSeries, 1 + 4, 5s))
+            return FakeResponse::text("asked one after the other", 500);
         return timeseries_answer(annual, r);
     });
     const StatementTable together =
@@ -477,6 +648,7 @@ TEST_F(ClientTest, OneFailingChunkFailsTheStatementWithItsMessage) {
     const std::string annual = FakeYahoo::fixture("market/timeseries_aapl_annual.json");
     const auto failing = [annual](std::set<std::size_t> failing_chunks) {
         return [annual, failing_chunks](const FakeRequest& r) {
+            if (refused_as_too_long(r)) return FakeResponse::text("URI Too Long", 414);
             // Chunks are told apart by their first key's place in the statement.
             const std::string first = r.param("type").substr(0, r.param("type").find(','));
             const auto& keys = statement_keys(StatementKind::Balance);

@@ -4,7 +4,12 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <tuple>
 
 #include "market/errors.h"
 #include "market/url.h"
@@ -108,7 +113,9 @@ TEST(SearchReader, KeepsKnownFieldsTrimsPaddingAndSkipsSymbollessEntries) {
 }
 
 TEST(SearchReader, AnswerWithoutQuotesIsAnErrorNamingTheEndpoint) {
-    for (const char* body : {R"({"count":0,"news":[]})", R"({"quotes":{"symbol":"A"}})"}) {
+    for (const char* body :
+         {R"({"count":0,"news":[]})", R"({"quotes":{"symbol":"A"}})", R"({"quotes":[1,2]})",
+          R"({"quotes":[{}]})", R"({"quotes":[{"longname":"No Symbol Inc."}]})", "[]"}) {
         try {
             read_search(body);
             ADD_FAILURE() << "read as no hits: " << body;
@@ -117,8 +124,13 @@ TEST(SearchReader, AnswerWithoutQuotesIsAnErrorNamingTheEndpoint) {
             EXPECT_NE(std::string(e.what()).find("/v1/finance/search"), std::string::npos) << e.what();
         }
     }
-    const Value empty = read_search(R"({"quotes":[],"news":[]})");
-    EXPECT_TRUE(empty.as_mapping()->at("quotes").as_list()->empty());
+    // Empty, or only entries that are not Yahoo Finance's: no matches.
+    for (const char* body :
+         {R"({"quotes":[],"news":[]})",
+          R"({"quotes":[{"index":"78dd","name":"AAPlasma","isYahooFinance":false}]})"}) {
+        const Value empty = read_search(body);
+        EXPECT_TRUE(empty.as_mapping()->at("quotes").as_list()->empty()) << body;
+    }
 }
 
 TEST(SearchReader, ServiceErrorCarriesItsDescription) {
@@ -170,6 +182,25 @@ TEST(ChartReader, LateEveningDailyStampBelongsToTheNextDay) {
     EXPECT_EQ(answer.events[0].date, answer.table.date[0]);
 }
 
+// Bars of days and weeks stamped from 22:00 local belong to the next day, up to 21:59
+// to their own; on either side of UTC, with and without summer time.
+TEST(ChartReader, LateEveningRuleHoldsForDaysAndWeeksEastAndWestOfUtc) {
+    for (const char* zone : {"America/Sao_Paulo", "Asia/Tokyo", "Australia/Sydney"}) {
+        for (const char* interval : {"1d", "5d", "1wk"}) {
+            for (const auto& [hour, minute, day] :
+                 {std::tuple{21, 59, 7}, std::tuple{22, 0, 8}, std::tuple{23, 30, 8}}) {
+                SCOPED_TRACE(std::string(zone) + " " + interval + " " + std::to_string(hour) + ":" +
+                             std::to_string(minute));
+                const auto body = chart_body(zone, {local_time(zone, 2024, 3, 7, hour, minute)},
+                                             R"({"close":[1]})", "", interval);
+                const auto t = read_chart(body, interval).table;
+                ASSERT_EQ(t.size(), 1u);
+                EXPECT_EQ(t.date[0], local_time(zone, 2024, 3, day));
+            }
+        }
+    }
+}
+
 TEST(ChartReader, IntradayKeepsTimesAndHasNoAdjustment) {
     const std::string ny = "America/New_York";
     const auto a = local_time(ny, 2026, 4, 23, 9, 30), b = local_time(ny, 2026, 4, 23, 10, 31);
@@ -183,6 +214,18 @@ TEST(ChartReader, IntradayKeepsTimesAndHasNoAdjustment) {
     EXPECT_EQ(t.date[1], b + 40);
     EXPECT_DOUBLE_EQ((*t.close)[1], 3.0);
     EXPECT_DOUBLE_EQ((*t.volume)[1], 0.0);
+}
+
+// A hole is no bar, but the notes name its date: the date a bar of its stamp would have.
+TEST(ChartReader, HolesAreDatedLikeTheBars) {
+    const std::string ny = "America/New_York";
+    const auto hole = local_time(ny, 2024, 3, 5, 9, 30);
+    const auto body =
+        chart_body(ny, {local_time(ny, 2024, 3, 4, 9, 30), hole, local_time(ny, 2024, 3, 6, 9, 30)},
+                   R"({"close":[1,null,3],"volume":[5,null,7]})", "");
+    EXPECT_EQ(read_chart(body, "1d").dropped,
+              std::vector<std::int64_t>{local_time(ny, 2024, 3, 5)});
+    EXPECT_EQ(read_chart(body, "1m").dropped, std::vector<std::int64_t>{hole});
 }
 
 TEST(ChartReader, LiveBarOnTheSameDayIsMergedIntoOne) {
@@ -249,7 +292,7 @@ TEST_P(ChartShapes, ReadAsAnyJsonReaderWould) {
         else
             EXPECT_DOUBLE_EQ(closes[i], GetParam().closes[i]) << i;
     }
-    EXPECT_EQ(answer.dropped, GetParam().dropped);
+    EXPECT_EQ(answer.dropped.size(), GetParam().dropped);
 }
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
@@ -331,6 +374,12 @@ struct BadChart {
 
 class ChartFailures : public testing::TestWithParam<BadChart> {};
 
+// A chart whose first result is `result`: valid JSON, but not the chart's.
+BadChart wrong_shape(const char* name, const std::string& result) {
+    return {name, R"({"chart":{"result":[)" + result + R"(],"error":null}})", ErrorKind::BadBody,
+            "(/v8/finance/chart)"};
+}
+
 TEST_P(ChartFailures, ThrowOneReadableLine) {
     try {
         read_chart(GetParam().body, "1d");
@@ -345,19 +394,48 @@ TEST_P(ChartFailures, ThrowOneReadableLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ChartFailures,
     testing::Values(
-        BadChart{"ServiceError",
-                 R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
-                 ErrorKind::Service, "No data found, symbol may be delisted"},
-        BadChart{"NotJson", "<html>\n<body>Will be right back</body></html>", ErrorKind::BadBody, "not JSON"},
+        BadChart{
+            "ServiceError",
+            R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
+            ErrorKind::Service, "No data found, symbol may be delisted"},
+        BadChart{
+            "NotJson", "<html>\n<body>Will be right back</body></html>", ErrorKind::BadBody,
+            "Yahoo Finance sent a web page instead of data for the price history; it may be busy "
+            "or blocking requests. Try again later."},
         BadChart{"Truncated", R"({"chart":{"result":[{"meta":{"currency":"USD"},"timestamp":[1,2)",
-                 ErrorKind::BadBody, "not JSON"},
-        BadChart{"NoResult", R"({"chart":{"result":[],"error":null}})", ErrorKind::BadBody, "without any result"},
-        BadChart{"MinusInfinity",
-                 R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,-inf]}]}}],"error":null}})",
-                 ErrorKind::BadBody, "not JSON"},
-        BadChart{"BrokenBarArray",
-                 R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,]}]}}],"error":null}})",
-                 ErrorKind::BadBody, "not JSON"}),
+                 ErrorKind::BadBody,
+                 "Yahoo Finance sent an incomplete answer for the price history; try again."},
+        BadChart{"NoResult", R"({"chart":{"result":[],"error":null}})", ErrorKind::BadBody,
+                 "without any result"},
+        BadChart{
+            "MinusInfinity",
+            R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,-inf]}]}}],"error":null}})",
+            ErrorKind::BadBody, "an unreadable answer for the price history"},
+        BadChart{
+            "BrokenBarArray",
+            R"({"chart":{"result":[{"timestamp":[1,2],"indicators":{"quote":[{"close":[1,]}]}}],"error":null}})",
+            ErrorKind::BadBody, "an unreadable answer for the price history"},
+        // Valid JSON of another shape is no empty history.
+        BadChart{"ResultWithoutAnything", R"({"chart":{"result":[{}],"error":null}})",
+                 ErrorKind::BadBody,
+                 "Yahoo Finance sent the price history in an unknown shape (/v8/finance/chart)"},
+        wrong_shape("ResultNotAnObject", "7"),
+        wrong_shape("MetaOnly", R"({"meta":{"currency":"USD"}})"),
+        wrong_shape("QuoteNotAList", R"({"meta":{},"timestamp":[1],"indicators":{"quote":"x"}})"),
+        wrong_shape("QuoteBlockNotAnObject",
+                    R"({"meta":{},"timestamp":[1],"indicators":{"quote":[5]}})"),
+        wrong_shape("ColumnNotAList",
+                    R"({"meta":{},"timestamp":[1],"indicators":{"quote":[{"close":7}]}})"),
+        wrong_shape("StampsNotAList",
+                    R"({"meta":{},"timestamp":"1","indicators":{"quote":[{"close":[7]}]}})"),
+        wrong_shape(
+            "ClosesAsStrings",
+            R"({"meta":{},"timestamp":[1,2],"indicators":{"quote":[{"close":["1.5","2.5"]}]}})"),
+        wrong_shape(
+            "StampsAsStrings",
+            R"({"meta":{},"timestamp":["1","2"],"indicators":{"quote":[{"close":[1.5,2.5]}]}})"),
+        BadChart{"Empty", "", ErrorKind::BadBody,
+                 "Yahoo Finance sent an empty answer for the price history"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------ time series
@@ -408,7 +486,7 @@ TEST(TimeSeries, KeepsTheCurrencyOfEachValue) {
         R"(],"error":null}})";
     SeriesValues values;
     SeriesCurrencies currencies;
-    read_timeseries(body, "annual", values, &currencies);
+    read_timeseries(body, "annual", values, "the financial statement", &currencies);
     const auto t = build_statement(StatementKind::Income, values, currencies);
     ASSERT_EQ(t.rows, (std::vector<std::string>{"Total Revenue", "Net Income", "Basic EPS"}));
     ASSERT_EQ(t.columns, (std::vector<std::string>{"2024-03-31", "2023-03-31"}));
@@ -428,6 +506,55 @@ TEST(TimeSeries, MetaOnlyAnswerIsAnEmptyTable) {
     read_timeseries(R"({"timeseries":{"result":[{"meta":{"symbol":["SPY"],"type":["annualTotalRevenue"]}}],"error":null}})",
                     "annual", values);
     EXPECT_TRUE(build_statement(StatementKind::Income, values).empty());
+}
+
+// Each body, read, fails with exactly `message`: valid JSON of another shape.
+void expect_unknown_shape(std::initializer_list<const char*> bodies,
+                          const std::function<void(std::string_view)>& read, const char* message) {
+    for (const char* body : bodies) {
+        try {
+            read(body);
+            ADD_FAILURE() << "read as an empty answer: " << body;
+        } catch (const MarketError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::BadBody) << body;
+            EXPECT_STREQ(e.what(), message) << body;
+        }
+    }
+}
+
+TEST(TimeSeries, ElementsWithoutATypeAreAnErrorNamingTheEndpoint) {
+    expect_unknown_shape(
+        {R"({"timeseries":{"result":[{}],"error":null}})",
+         R"({"timeseries":{"result":[1],"error":null}})",
+         R"({"timeseries":{"result":[{"meta":{"symbol":["X"]}}],"error":null}})",
+         R"({"timeseries":{"result":{},"error":null}})", R"({"timeseries":[]})"},
+        [](std::string_view body) {
+            SeriesValues values;
+            read_timeseries(body, "annual", values, "the annual income statement of X");
+        },
+        "Yahoo Finance sent the annual income statement of X in an unknown shape "
+        "(/ws/fundamentals-timeseries/v1/finance/timeseries)");
+    // Nothing reported is no financials, not an error.
+    for (const char* body : {R"({"timeseries":{"result":[],"error":null}})",
+                             R"({"timeseries":{"result":null,"error":null}})"}) {
+        SeriesValues values;
+        EXPECT_NO_THROW(read_timeseries(body, "annual", values)) << body;
+        EXPECT_TRUE(values.empty());
+    }
+}
+
+TEST(QuoteSummaryReader, APriceModuleWithoutFieldsIsAnErrorNamingTheEndpoint) {
+    expect_unknown_shape(
+        {R"({"quoteSummary":{"result":[{"price":{}}],"error":null}})",
+         R"({"quoteSummary":{"result":[{"price":{"maxAge":1}}],"error":null}})",
+         R"({"quoteSummary":{"result":[{}],"error":null}})", R"({"quoteSummary":{"result":[]}})"},
+        [](std::string_view body) { read_quote_summary_price(body, "the company details of X"); },
+        "Yahoo Finance sent the company details of X in an unknown shape "
+        "(/v10/finance/quoteSummary)");
+    const auto info = read_quote_summary_price(
+        R"({"quoteSummary":{"result":[{"price":{"maxAge":1,"shortName":"X Corp","currency":"EUR"}}],"error":null}})");
+    EXPECT_EQ(info.at("longName"), "X Corp");
+    EXPECT_EQ(info.at("currency"), "EUR");
 }
 
 TEST(TimeSeries, EveryStatementKeyListIsDistinctAndLeadsWithItsTopLine) {
@@ -460,6 +587,22 @@ INSTANTIATE_TEST_SUITE_P(Table, MetricNames,
                                          NameCase{"EBITDA", "EBITDA"},
                                          NameCase{"NetPPEPurchaseAndSale", "Net PPE Purchase And Sale"},
                                          NameCase{"InterestPaidCFF", "Interest Paid CFF"}));
+
+// ------------------------------------------------------------------ memory
+
+// A long answer leaves no parse buffers as large as itself behind on its thread.
+TEST(Readers, GiveBackParseBuffersOverAMegabyteAfterUse) {
+    const auto in_use = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<long long>(m.uordblks + m.hblkhd);
+    };
+    read_search(R"({"quotes":[]})");  // the thread's buffers exist, small
+    std::string body =
+        R"({"quotes":[{"symbol":"A","longname":")" + std::string(8 << 20, 'x') + R"("}]})";
+    const long long before = in_use();
+    EXPECT_EQ(read_search(body).as_mapping()->at("quotes").as_list()->size(), 1u);
+    EXPECT_LT(in_use() - before, 1 << 20);
+}
 
 // ------------------------------------------------------------------ URL encoding
 

@@ -251,7 +251,9 @@ TEST_F(Recordings, PriceModuleGivesNameAndCurrency) {
     EXPECT_EQ(fake.requests_to("/v10/finance/quoteSummary/AAPL").at(0).param("crumb"), "haT3oykhHqZ");
 }
 
-TEST_F(Recordings, UnknownSymbolDetailsFallBackToTheChartError) {
+// The company details were asked for: when the chart that stands in for them fails
+// too, the details' own error is the answer.
+TEST_F(Recordings, UnknownSymbolTellsTheDetailsError) {
     fake.serve("/", FakeResponse::text("", 404).with_cookie("A3=d=x; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
     fake.serve("/v1/test/getcrumb", load("getcrumb_200_crumb-text.env.json").response);
     fake.serve("/v10/finance/quoteSummary/QQQ,", load("quoteSummary_QQQ,_unknown-symbol_404.env-old.json").response);
@@ -261,7 +263,9 @@ TEST_F(Recordings, UnknownSymbolDetailsFallBackToTheChartError) {
         FAIL();
     } catch (const MarketError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Service);
-        EXPECT_NE(std::string(e.what()).find("No data found"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Quote not found for ticker symbol"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "market/text.h"
 
 namespace {
@@ -23,6 +25,23 @@ TEST(EscapeControls, WritesOutEveryControlCharacter) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(market::escape_controls(c.in), c.out) << c.in;
+}
+
+TEST(Excerpt, IsOneLineOfTheFirstCharactersWithControlsWrittenOut) {
+    const struct {
+        std::string body;
+        std::size_t max_bytes;
+        std::string out;
+    } cases[] = {
+        {"<html>\n<body>\tback", 40, "<html> <body> back"},
+        {"del\x7f c1 \xc2\x9b"
+         "2J",
+         40, "del\\x7f c1 \\x9b2J"},
+        {std::string(50, 'x'), 40, std::string(40, 'x') + "..."},
+        {"ab\xc3\xa9", 3, "ab..."},  // never half of "é"
+        {"", 40, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(market::excerpt(c.body, c.max_bytes), c.out) << c.body;
 }
 
 TEST(Clip, CutsLongInputByCharacters) {

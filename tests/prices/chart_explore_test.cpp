@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "prices/chart_view.h"
 #include "prices/price_format.h"
@@ -131,7 +132,13 @@ TEST_F(ChartExplore, KeysMoveTheReadOutAndScreenReadersHearIt) {
     app->clear_btn->setFocus(Qt::TabFocusReason);
     QTest::keyClick(app->clear_btn, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), app->canvas);
-    EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(), COLORS.accent);
+    // The frame shows the focus in a colour of its own, which no series is drawn in.
+    const QColor frame = app->ax->axis(QCPAxis::atTop)->basePen().color();
+    EXPECT_EQ(frame, COLORS.focus);
+    for (const QColor& series : {COLORS.accent, COLORS.accent_dim, COLORS.muted, COLORS.border})
+        EXPECT_NE(frame, series) << series.name().toStdString();
+    for (int g = 0; g < app->canvas->graphCount(); ++g)
+        EXPECT_NE(app->canvas->graph(g)->pen().color(), frame) << g;
 
     key(Qt::Key_End);
     EXPECT_EQ(app->_read_out_bar, 199u);
@@ -265,6 +272,60 @@ TEST_F(ChartExplore, DateLabelsKeepApartAfterTheWindowNarrows) {
     }
 }
 
+// `n` daily bars on the weekdays from 2024-01-03 (a Wednesday), New York midnights,
+// closes 100, 101, ...
+market::PriceTable weekday_prices(int n) {
+    market::PriceTable t = daily_prices(n);
+    const QTimeZone new_york("America/New_York");
+    QDate day(2024, 1, 3);
+    for (int i = 0; i < n; ++i, day = day.addDays(1)) {
+        while (day.dayOfWeek() > 5) day = day.addDays(1);
+        t.date[i] = QDateTime(day, QTime(0, 0), new_york).toSecsSinceEpoch();
+    }
+    return t;
+}
+
+// A short daily series is labelled on its bars' own days, the newest bar's in full.
+TEST_F(ChartExplore, FewDailyBarsLabelTheirOwnDaysTheNewestReadable) {
+    // Labels as wide as a large font makes them.
+    x_axis()->setTickLabelFont(QFont(x_axis()->tickLabelFont().family(), 12));
+    serve(weekday_prices(6));  // Wednesday to Wednesday, a weekend between
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->replot(QCustomPlot::rpImmediateRefresh);
+    EXPECT_EQ(x_axis()->tickVectorLabels(),
+              (QVector<QString>{"2024-01-03", "2024-01-04", "2024-01-05", "2024-01-08",
+                                "2024-01-09", "2024-01-10"}));
+    // The newest label lies wholly on the canvas, where QCustomPlot draws it.
+    const QFontMetrics metrics(x_axis()->tickLabelFont());
+    const double newest = x_axis()->coordToPixel(app->_hover_x.back());
+    EXPECT_LE(newest + metrics.horizontalAdvance(QStringLiteral("2024-01-10")) / 2.0,
+              app->canvas->viewport().right());
+}
+
+// On a plot 1,080 px wide, every zoom from the whole series to the narrowest view shows
+// at least four date labels, spread evenly enough never to crowd.
+TEST_F(ChartExplore, EveryZoomKeepsEnoughDateLabels) {
+    serve(weekday_prices(2000));
+    fetch(QStringLiteral("XYZ"));
+    app->resize(app->width() + 1080 - app->ax->width(), app->height());
+    settle();
+    ASSERT_EQ(app->ax->width(), 1080);
+    const QFontMetrics metrics(x_axis()->tickLabelFont());
+    const int label = metrics.horizontalAdvance(QStringLiteral("0000-00-00"));
+    for (int step = 0; step < 40; ++step) {
+        app->canvas->replot(QCustomPlot::rpImmediateRefresh);
+        const QVector<double> ticks = x_axis()->tickVector();
+        SCOPED_TRACE(testing::Message() << "step " << step << ", "
+                                        << x_axis()->tickVectorLabels().value(0).toStdString());
+        EXPECT_GE(ticks.size(), 4);
+        for (int i = 1; i < ticks.size(); ++i)
+            EXPECT_GT(x_axis()->coordToPixel(ticks[i]) - x_axis()->coordToPixel(ticks[i - 1]),
+                      label);
+        wheel(over_bar(1999), 1);
+    }
+    EXPECT_LE(prices::bars_in(app->_hover_x, x_range()).size(), 10u);  // reached the narrowest
+}
+
 TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
     const market::PriceTable series = daily_prices(30);
     market::PriceEvent split;
@@ -307,10 +368,70 @@ TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
     EXPECT_TRUE(app->price_events.empty());
 }
 
+// A fund's long history: its events crowd at the whole view and merge into marks the
+// read-out counts; zoomed in they part again. The read-out keeps clear of their row.
+TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
+    show_active();
+    market::PriceTable fund = daily_prices(6000);
+    (*fund.close).back() = 50;  // the newest close the lowest: its read-out sits low
+    market->events.clear();
+    for (std::size_t bar = 100; bar + 2 < 6000; bar += 400) {
+        // Two dividends and a capital gain within three days.
+        for (const auto& [kind, at, amount] :
+             {std::tuple{market::PriceEvent::Kind::Dividend, bar, 0.1},
+              std::tuple{market::PriceEvent::Kind::Dividend, bar + 1, 0.2},
+              std::tuple{market::PriceEvent::Kind::CapitalGain, bar + 2, 1.5}}) {
+            market::PriceEvent e;
+            e.kind = kind;
+            e.date = fund.date[at];
+            e.amount = amount;
+            market->events.push_back(e);
+        }
+    }
+    serve(fund);
+    fetch(QStringLiteral("FUND"));
+    app->canvas->setFocus();
+
+    // Three days are half a pixel at the whole view: one mark, counted.
+    app->_show_read_out(4101, std::nullopt);
+    EXPECT_TRUE(
+        app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")))
+        << app->hover_float->text().toStdString();
+    EXPECT_TRUE(spoken().endsWith(QStringLiteral(", 2 dividends, 1 capital gain")));
+    EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
+    // The pointer on the marks' row reads the mark under it, though a pixel there holds
+    // several bars.
+    move_to(QPointF(over_bar(2100).x() + 2, app->ax->rect().bottom() - 5));
+    EXPECT_EQ(app->_read_out_bar, 2100u);
+    EXPECT_TRUE(
+        app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")));
+    move_to(QPointF(over_bar(2300).x(), app->ax->rect().bottom() - 5));  // between marks
+    EXPECT_EQ(app->hover_float->text().count(QLatin1Char('|')), 1);
+    app->_show_read_out(4101, std::nullopt);
+    // Zoomed in until the days stand apart, each names its own.
+    for (int i = 0; i < 30; ++i) key(Qt::Key_Plus);
+    EXPECT_EQ(app->_read_out_bar, 4101u);
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividend 0.2")))
+        << app->hover_float->text().toStdString();
+    key(Qt::Key_Home);
+
+    // At the newest bar, low on the plot, the label stays above the marks' row, which
+    // ends 16 px above the plot's bottom; so does the pointer's near the bottom.
+    const QRect plot(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),
+                     app->ax->rect().size());
+    key(Qt::Key_End);
+    ASSERT_TRUE(app->hover_float->isVisible());
+    EXPECT_LE(app->hover_float->geometry().bottom(), plot.bottom() - 16);
+    move_to(QPointF(over_bar(3000).x(), app->ax->rect().bottom() - 2));
+    ASSERT_TRUE(app->hover_float->isVisible());
+    EXPECT_LE(app->hover_float->geometry().bottom(), plot.bottom() - 16);
+}
+
 TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
     market::PriceTable pence = daily_prices(30);
     (*pence.close)[12] /= 100;  // one day in pounds among days in pence
-    market->dropped = 2;
+    // Two bars the service sent empty, dated like the bars.
+    market->dropped = {pence.date[29] + 2 * 86400, pence.date[29] + 3 * 86400};
     serve(pence);
     // Weekly bars: the age of made-up bars from 2024 is no matter here.
     choose(app->interval_cb, QStringLiteral("1wk"));
@@ -320,11 +441,15 @@ TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
                                                        "2 bars without values left out"));
     EXPECT_TRUE(app->health_lbl->toolTip().contains(QStringLiteral("2024-01-14, 2024-01-15"))) <<
         app->health_lbl->toolTip().toStdString();
+    // The bars left out are named by their dates too.
+    EXPECT_TRUE(
+        app->health_lbl->toolTip().contains(QStringLiteral("left out: 2024-02-02, 2024-02-03.")))
+        << app->health_lbl->toolTip().toStdString();
     EXPECT_EQ(app->health_lbl->accessibleDescription(), app->health_lbl->toolTip());
     // The data are shown as they came.
     EXPECT_EQ(app->_hover_y[12], 1.12);
 
-    market->dropped = 0;
+    market->dropped.clear();
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
     EXPECT_FALSE(app->health_lbl->isVisible());

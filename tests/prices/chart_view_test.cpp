@@ -28,6 +28,19 @@ double at(const char* zone, int y, int m, int d, int h = 0, int mi = 0) {
 
 // ---- calendar ticks ----
 
+enum class Bars { EveryDay, Weekdays };
+
+// The starts of the days from `lower` to `upper` that have bars, on the zone's clock.
+std::vector<double> days_with_bars(const char* zone, double lower, double upper, Bars bars) {
+    const QTimeZone tz = *zone ? QTimeZone(QByteArray(zone)) : QTimeZone::utc();
+    std::vector<double> days;
+    for (QDate d = QDateTime::fromSecsSinceEpoch(qint64(lower), tz).date();
+         QDateTime(d, QTime(0, 0), tz).toSecsSinceEpoch() <= upper; d = d.addDays(1))
+        if (bars == Bars::EveryDay || d.dayOfWeek() <= 5)
+            days.push_back(double(QDateTime(d, QTime(0, 0), tz).toSecsSinceEpoch()));
+    return days;
+}
+
 struct TickCase {
     const char* name;
     const char* zone;
@@ -37,6 +50,7 @@ struct TickCase {
     TickUnit unit;
     int step;
     std::vector<const char*> labels;  // all of them, in order
+    Bars bars = Bars::EveryDay;
 };
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
 
@@ -74,12 +88,44 @@ const TickCase kTicks[] = {
      {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04"}},
 };
 
+double ny(int y, int m, int d, int h = 0) { return at("America/New_York", y, m, d, h); }
+
+// Steps between the calendar's units, and days that are those with bars.
+// clang-format off
+const TickCase kBarDayTicks[] = {
+    // Six daily bars, Wednesday to Wednesday, with the axis's air: each bar's day is
+    // labelled, the newest included, the weekend between them not.
+    {"six_bars_label_their_own_days", "America/New_York", ny(2024, 3, 6) - 12096,
+     ny(2024, 3, 13) + 12096, false, 10, TickUnit::Day, 1,
+     {"2024-03-06", "2024-03-07", "2024-03-08", "2024-03-11", "2024-03-12", "2024-03-13"},
+     Bars::Weekdays},
+    {"every_second_bar_day_from_the_newest", "America/New_York", ny(2024, 3, 3, 14),
+     ny(2024, 3, 22, 10), false, 9, TickUnit::Day, 2,
+     {"2024-03-04", "2024-03-06", "2024-03-08", "2024-03-12", "2024-03-14", "2024-03-18",
+      "2024-03-20", "2024-03-22"},
+     Bars::Weekdays},
+    {"a_quarter_by_every_other_monday", "America/New_York", ny(2024, 3, 1), ny(2024, 5, 31),
+     false, 8, TickUnit::Week, 2,
+     {"2024-03-04", "2024-03-18", "2024-04-01", "2024-04-15", "2024-04-29", "2024-05-13",
+      "2024-05-27"},
+     Bars::Weekdays},
+    {"fourteen_months_by_two", "America/New_York", ny(2024, 1, 1), ny(2025, 2, 28), false, 10,
+     TickUnit::Month, 2,
+     {"2024-01", "2024-03", "2024-05", "2024-07", "2024-09", "2024-11", "2025-01"}},
+    {"four_years_by_half_years", "America/New_York", ny(2020, 1, 1), ny(2023, 12, 31), false, 10,
+     TickUnit::Month, 6,
+     {"2020-01", "2020-07", "2021-01", "2021-07", "2022-01", "2022-07", "2023-01", "2023-07"}},
+};
+// clang-format on
+
 class CalendarTicks : public ::testing::TestWithParam<TickCase> {};
 
 TEST_P(CalendarTicks, FallOnTheExchangesCalendarWithinTheRoom) {
     const TickCase& c = GetParam();
     const market::ExchangeClock clock(c.zone);
-    const prices::CalendarTicks ticks = prices::calendar_ticks(c.lower, c.upper, clock, c.with_time, c.most);
+    const prices::CalendarTicks ticks =
+        prices::calendar_ticks(c.lower, c.upper, clock, c.with_time, c.most,
+                               days_with_bars(c.zone, c.lower, c.upper, c.bars));
     EXPECT_EQ(ticks.unit, c.unit);
     EXPECT_EQ(ticks.step, c.step);
     QStringList want;
@@ -104,21 +150,70 @@ TEST_P(CalendarTicks, FallOnTheExchangesCalendarWithinTheRoom) {
 
 INSTANTIATE_TEST_SUITE_P(Spans, CalendarTicks, ::testing::ValuesIn(kTicks),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BarDays, CalendarTicks, ::testing::ValuesIn(kBarDayTicks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarTicks, NoSpanOrAnAbsurdOneHasNoTicks) {
     const market::ExchangeClock utc;
-    EXPECT_TRUE(prices::calendar_ticks(100, 100, utc, true, 5).at.empty());
-    EXPECT_TRUE(prices::calendar_ticks(200, 100, utc, true, 5).at.empty());
-    EXPECT_TRUE(prices::calendar_ticks(kNaN, 100, utc, true, 5).at.empty());
-    EXPECT_TRUE(prices::calendar_ticks(0, 1e300, utc, true, 5).at.empty());
+    EXPECT_TRUE(prices::calendar_ticks(100, 100, utc, true, 5, {}).at.empty());
+    EXPECT_TRUE(prices::calendar_ticks(200, 100, utc, true, 5, {}).at.empty());
+    EXPECT_TRUE(prices::calendar_ticks(kNaN, 100, utc, true, 5, {}).at.empty());
+    EXPECT_TRUE(prices::calendar_ticks(0, 1e300, utc, true, 5, {}).at.empty());
 }
 
 TEST(CalendarTicks, CenturiesStillFitTheRoom) {
     const market::ExchangeClock utc;
-    const auto ticks = prices::calendar_ticks(at("UTC", 1850, 1, 1), at("UTC", 2999, 1, 1), utc, false, 8);
+    const auto ticks =
+        prices::calendar_ticks(at("UTC", 1850, 1, 1), at("UTC", 2999, 1, 1), utc, false, 8, {});
     EXPECT_EQ(ticks.unit, TickUnit::Year);
     EXPECT_LE(ticks.at.size(), 12u);  // the coarsest step takes what it gets
     EXPECT_FALSE(ticks.at.empty());
+}
+
+// Thirty years of weekday bars seen at every zoom, from the narrowest view (five bars)
+// to the whole, ending at the newest bar or lying in the middle, with the room of a
+// plot 1,080 px wide: never fewer than four labels, never more than fit, none crowding
+// its neighbour; day ticks always label the newest bar when it is in view.
+TEST(CalendarTicks, EveryZoomOfALongHistoryHasFourLabelsOrMore) {
+    const market::ExchangeClock utc;
+    std::vector<double> xs;
+    for (double t = at("UTC", 1995, 1, 2); t <= at("UTC", 2024, 12, 31); t += 86400)
+        if (QDateTime::fromSecsSinceEpoch(qint64(t), QTimeZone::utc()).date().dayOfWeek() <= 5)
+            xs.push_back(t);
+    const std::vector<double> days = prices::bar_days(xs, utc);
+    ASSERT_EQ(days, xs);  // daily bars start their days
+    const int most = 10;
+    QSet<int> units;
+    for (std::size_t bars = 5; bars < xs.size(); bars = bars * 11 / 10 + 1) {
+        for (const std::size_t last : {xs.size() - 1, xs.size() / 2}) {
+            if (last + 1 < bars) continue;
+            const double lower = xs[last + 1 - bars], upper = xs[last];
+            const auto ticks = prices::calendar_ticks(lower, upper, utc, false, most, days);
+            SCOPED_TRACE(testing::Message()
+                         << bars << " bars to " << ticks.labels.value(0).toStdString());
+            EXPECT_GE(ticks.at.size(), 4u);
+            EXPECT_LE(ticks.at.size(), std::size_t(most));
+            for (std::size_t i = 1; i < ticks.at.size(); ++i)
+                EXPECT_GE(ticks.at[i] - ticks.at[i - 1], 0.9 * (upper - lower) / most);
+            if (ticks.unit == TickUnit::Day && last == xs.size() - 1) {
+                EXPECT_EQ(ticks.at.back(), xs.back());
+            }
+            units << int(ticks.unit) * 1000 + ticks.step;
+        }
+    }
+    EXPECT_GE(units.size(), 12);  // days by one to three, weeks, months, quarters, years, ...
+}
+
+TEST(CalendarTicks, BarDaysBeginOnTheExchangesClock) {
+    const market::ExchangeClock new_york("America/New_York");
+    // Intraday bars over a weekend: the days with bars, each once, from their midnights.
+    const std::vector<double> xs = {
+        at("America/New_York", 2024, 3, 8, 9, 30), at("America/New_York", 2024, 3, 8, 15, 59),
+        at("America/New_York", 2024, 3, 11, 9, 30), at("America/New_York", 2024, 3, 11, 10)};
+    EXPECT_EQ(prices::bar_days(xs, new_york),
+              (std::vector<double>{at("America/New_York", 2024, 3, 8),
+                                   at("America/New_York", 2024, 3, 11)}));
+    EXPECT_TRUE(prices::bar_days({kNaN}, new_york).empty());
 }
 
 // ---- the view ----

@@ -91,6 +91,23 @@ TEST_F(PriceChartTest, DateTicksFallOnExchangeMidnightsAndReadLikeTheTable) {
     }
 }
 
+// The price axis writes its numbers as the read-out and the table do.
+TEST_F(PriceChartTest, PriceTicksAreGroupedLikeTheReadOut) {
+    market::PriceTable t = daily_prices(30);
+    for (double& c : *t.close) c += 12000;
+    serve(t);
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->replot(QCustomPlot::rpImmediateRefresh);
+    const QVector<double> ticks = y_axis()->tickVector();
+    const QVector<QString> labels = y_axis()->tickVectorLabels();
+    ASSERT_GE(ticks.size(), 2);
+    const double step = ticks[1] - ticks[0];
+    for (int i = 0; i < ticks.size(); ++i) {
+        EXPECT_TRUE(labels[i].startsWith(QStringLiteral("12,1"))) << labels[i].toStdString();
+        EXPECT_EQ(labels[i], prices::axis_number(ticks[i], step));
+    }
+}
+
 // A series the line alone cannot span: one bar (a "1d" fetch, a week with one
 // session) or closes that never move. The axes still fit around the data, with real
 // dates on the ticks, and a lone bar is drawn as a point.

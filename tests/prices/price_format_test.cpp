@@ -50,6 +50,38 @@ TEST_P(NumberText, PriceAndVolume) {
 INSTANTIATE_TEST_SUITE_P(Cases, NumberText, ::testing::ValuesIn(kNumbers),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The price axis's numbers: grouped like the prices, with the decimals of the step.
+struct AxisNumberCase {
+    const char* name;
+    double value;
+    double step;
+    const char* text;
+};
+void PrintTo(const AxisNumberCase& c, std::ostream* os) { *os << c.name; }
+
+const AxisNumberCase kAxisNumbers[] = {
+    {"thousands_grouped", 12500, 500, "12,500"},
+    {"millions_grouped", 2500000, 250000, "2,500,000"},
+    {"halves_get_one_decimal", 1234.5, 0.5, "1,234.5"},
+    {"whole_tick_keeps_the_steps_decimals", 1235, 0.5, "1,235.0"},
+    {"quarters_get_two", 99.75, 0.25, "99.75"},
+    {"two_and_a_half_steps", 12.5, 2.5, "12.5"},
+    {"tiny_steps", 0.00012, 0.00002, "0.00012"},
+    {"negative", -2500, 500, "-2,500"},
+    {"zero_a_hair_below", -1e-13, 0.2, "0.0"},
+    {"no_step_known", 1234.56, 0, "1,235"},
+    {"missing", kNaN, 1, ""},
+};
+
+class AxisNumber : public ::testing::TestWithParam<AxisNumberCase> {};
+
+TEST_P(AxisNumber, GroupedWithTheStepsDecimals) {
+    const AxisNumberCase& c = GetParam();
+    EXPECT_EQ(prices::axis_number(c.value, c.step), QString::fromLatin1(c.text));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, AxisNumber, ::testing::ValuesIn(kAxisNumbers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LastCloseText, CurrencyIsOptionalAndMissingCloseReadsNa) {
     EXPECT_EQ(prices::last_close_text(1234.5, QStringLiteral("USD")),
               QStringLiteral("Last Close: 1,234.50 USD"));

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <tuple>
 
 #include "prices/price_events.h"
 #include "prices/price_format.h"
@@ -39,6 +40,10 @@ market::PriceTable daily(const std::vector<double>& closes) {
         t.close->push_back(closes[i]);
     }
     return t;
+}
+
+std::int64_t day(std::size_t days_after_first) {
+    return kFirst + std::int64_t(days_after_first) * kDay;
 }
 
 PriceEvent split_at(std::int64_t date, double numerator, double denominator) {
@@ -86,7 +91,7 @@ struct HealthCase {
     const char* name;
     std::vector<double> closes;
     std::vector<PriceEvent> events;
-    std::size_t dropped;
+    std::size_t dropped;  // bars sent without a value, on the days after the newest
     bool recent_bars;
     double days_after_last;  // how long after the newest bar "now" is
     std::vector<Want> want;
@@ -129,7 +134,9 @@ TEST_P(HealthNotes, FlagWhatLooksBrokenAndNothingElse) {
     const HealthCase& c = GetParam();
     const market::PriceTable table = daily(c.closes);
     const std::vector<double> before = *table.close;
-    const prices::HealthInput input{&table, &c.events, c.dropped, c.recent_bars,
+    std::vector<std::int64_t> dropped;
+    for (std::size_t i = 0; i < c.dropped; ++i) dropped.push_back(day(c.closes.size() + i));
+    const prices::HealthInput input{&table, &c.events, &dropped, c.recent_bars,
                                     table.date.back() + std::int64_t(c.days_after_last * kDay)};
     const auto found = prices::check_health(input);
     ASSERT_EQ(found.size(), c.want.size());
@@ -137,6 +144,8 @@ TEST_P(HealthNotes, FlagWhatLooksBrokenAndNothingElse) {
         EXPECT_EQ(found[i].kind, c.want[i].kind) << i;
         std::vector<std::int64_t> dates;
         for (std::size_t bar : c.want[i].bars) dates.push_back(table.date[bar]);
+        // Bars left out are told by their own dates.
+        if (c.want[i].kind == Kind::Dropped) dates = dropped;
         EXPECT_EQ(found[i].dates, dates) << i;
         EXPECT_EQ(found[i].count, c.want[i].count) << i;
     }
@@ -150,33 +159,46 @@ INSTANTIATE_TEST_SUITE_P(Rules, HealthNotes, ::testing::ValuesIn(kHealth),
 
 TEST(HealthNotes, EmptyTableOrNoCloseColumnIsQuiet) {
     market::PriceTable empty;
-    EXPECT_TRUE(prices::check_health({&empty, nullptr, 0, true, 0}).empty());
+    EXPECT_TRUE(prices::check_health({&empty, nullptr, nullptr, true, 0}).empty());
     market::PriceTable no_close = daily({1, 100, 1});
     no_close.close.reset();
-    EXPECT_TRUE(prices::check_health({&no_close, nullptr, 0, false, 0}).empty());
+    EXPECT_TRUE(prices::check_health({&no_close, nullptr, nullptr, false, 0}).empty());
 }
 
 TEST(HealthNotes, OneLineAndTheDetailsWithDates) {
     const market::PriceTable table = daily({400, 4.0, 3.9, 402, 0, 405, 4.1, 4.2, 410, 4, 400, 4, 400});
     // A split whose ratio does not match the jump on its day leaves the jump a unit switch.
     const std::vector<PriceEvent> events = {split(3, 4, 1)};
-    const auto found = prices::check_health({&table, &events, 1, true, table.date.back() + 12 * kDay});
+    const std::vector<std::int64_t> dropped = {day(13)};
+    const auto found =
+        prices::check_health({&table, &events, &dropped, true, table.date.back() + 12 * kDay});
     EXPECT_EQ(prices::health_line(found),
               QStringLiteral("Data notes: closes jump ×100 or ÷100 on 8 dates; prices of zero or below on 1 date; "
                              "1 bar without values left out; newest bar 12 days old"));
     const QString details = prices::health_details(found, market::ExchangeClock(), false);
-    EXPECT_EQ(details.split(QLatin1Char('\n')),
-              (QStringList{QStringLiteral("Closes jump about ×100 or ÷100 from one bar to the next, as when prices "
-                                          "switch between units such as pence and pounds: 2024-01-02, 2024-01-04, "
-                                          "2024-01-07, 2024-01-09, 2024-01-10, 2024-01-11 and 2 more."),
-                           QStringLiteral("Prices of zero or below: 2024-01-05."),
-                           QStringLiteral("1 bar came without any values and was left out."),
-                           QStringLiteral("The newest bar, 2024-01-13, is 12 days old.")}));
+    EXPECT_EQ(
+        details.split(QLatin1Char('\n')),
+        (QStringList{QStringLiteral(
+                         "Closes jump about ×100 or ÷100 from one bar to the next, as when prices "
+                         "switch between units such as pence and pounds: 2024-01-02, 2024-01-04, "
+                         "2024-01-07, 2024-01-09, 2024-01-10, 2024-01-11 and 2 more."),
+                     QStringLiteral("Prices of zero or below: 2024-01-05."),
+                     QStringLiteral("1 bar came without any values and was left out: 2024-01-14."),
+                     QStringLiteral("The newest bar, 2024-01-13, is 12 days old.")}));
     EXPECT_TRUE(prices::health_line({}).isEmpty());
+
+    // Many bars left out: their dates cut like the others'.
+    std::vector<std::int64_t> many;
+    for (std::size_t d = 20; d < 28; ++d) many.push_back(day(d));
+    const auto left_out = prices::check_health({&table, nullptr, &many, false, 0});
+    EXPECT_EQ(
+        prices::health_details({left_out.back()}, market::ExchangeClock(), false),
+        QStringLiteral("8 bars came without any values and were left out: 2024-01-21, "
+                       "2024-01-22, 2024-01-23, 2024-01-24, 2024-01-25, 2024-01-26 and 2 more."));
 
     const market::PriceTable raw = daily({400, 404, 101, 100});
     const std::vector<PriceEvent> raw_split = {split(2, 4, 1)};
-    const auto unapplied = prices::check_health({&raw, &raw_split, 0, false, 0});
+    const auto unapplied = prices::check_health({&raw, &raw_split, nullptr, false, 0});
     EXPECT_EQ(prices::health_line(unapplied), QStringLiteral("Data notes: split 4:1 looks unapplied"));
     EXPECT_EQ(prices::health_details(unapplied, market::ExchangeClock(), false),
               QStringLiteral("The split 4:1 of 2024-01-03 looks unapplied: the closes jump by its ratio across it."));
@@ -213,6 +235,100 @@ TEST(PriceEvents, EachOnTheBarWhosePeriodHoldsIt) {
     EXPECT_EQ(prices::events_of_bar(by_bar, 2), QStringLiteral("capital gain 2"));
     EXPECT_TRUE(prices::events_of_bar(by_bar, 7).isEmpty());
     EXPECT_TRUE(prices::events_by_bar({}, events).empty());
+}
+
+// Marks along the chart's bottom: events closer than a mark's width share one.
+struct MarkCase {
+    const char* name;
+    std::vector<std::pair<PriceEvent::Kind, std::int64_t>> events;  // kind, seconds
+    double apart;
+    std::vector<std::tuple<std::size_t, std::size_t, PriceEvent::Kind>> want;  // first, last, shape
+};
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr auto kDiv = PriceEvent::Kind::Dividend;
+constexpr auto kGain = PriceEvent::Kind::CapitalGain;
+constexpr auto kSplit = PriceEvent::Kind::Split;
+
+const MarkCase kMarks[] = {
+    {"none", {}, 10, {}},
+    {"far_apart_stand_alone", {{kDiv, 0}, {kDiv, 100}}, 10, {{0, 1, kDiv}, {1, 2, kDiv}}},
+    {"a_mark_apart_stand_alone", {{kDiv, 0}, {kDiv, 10}}, 10, {{0, 1, kDiv}, {1, 2, kDiv}}},
+    {"closer_merge_under_the_gain", {{kDiv, 0}, {kGain, 5}, {kDiv, 9}}, 10, {{0, 3, kGain}}},
+    {"a_split_shapes_its_mark", {{kDiv, 0}, {kSplit, 3}, {kGain, 4}}, 10, {{0, 3, kSplit}}},
+    // A dense run is cut a mark's width at a time, not chained into one.
+    {"dense_run_does_not_chain",
+     {{kDiv, 0}, {kDiv, 6}, {kDiv, 12}, {kDiv, 18}, {kDiv, 24}},
+     10,
+     {{0, 2, kDiv}, {2, 4, kDiv}, {4, 5, kDiv}}},
+};
+
+class EventMarks : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(EventMarks, MergeWhatWouldOverlap) {
+    const MarkCase& c = GetParam();
+    std::vector<PriceEvent> events;
+    for (const auto& [kind, at] : c.events) events.push_back(paid(kind, at, 1));
+    const auto marks = prices::event_marks(events, c.apart);
+    ASSERT_EQ(marks.size(), c.want.size());
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(std::tuple(marks[i].first, marks[i].last, marks[i].kind), c.want[i]) << i;
+        EXPECT_EQ(marks[i].at, double(events[marks[i].first].date)) << i;
+        if (i > 0) {
+            EXPECT_GE(marks[i].at - marks[i - 1].at, c.apart);
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, EventMarks, ::testing::ValuesIn(kMarks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PriceEvents, ReadOutNamesItsOwnMarkAndCountsAShared) {
+    const std::vector<double> days = {double(day(0)), double(day(1)), double(day(2)),
+                                      double(day(30))};
+    const std::vector<PriceEvent> events = {
+        paid(kDiv, day(0), 0.5), paid(kGain, day(0), 1.2),  // bar 0
+        paid(kDiv, day(1), 0.25),                           // bar 1
+        split(30, 2, 1),                                    // bar 3
+    };
+    const auto by_bar = prices::events_by_bar(days, events);
+    const auto read = [&](double apart, std::size_t bar) {
+        return prices::marked_events_of_bar(by_bar, bar, events,
+                                            prices::event_marks(events, apart));
+    };
+    // Marks an hour wide: each bar's own.
+    EXPECT_EQ(read(3600, 0), QStringLiteral("dividend 0.5, capital gain 1.2"));
+    EXPECT_EQ(read(3600, 1), QStringLiteral("dividend 0.25"));
+    EXPECT_EQ(read(3600, 3), QStringLiteral("split 2:1"));
+    // Marks two days wide: bars 0 and 1 share one, which both count.
+    EXPECT_EQ(read(2 * kDay, 0), QStringLiteral("2 dividends, 1 capital gain"));
+    EXPECT_EQ(read(2 * kDay, 1), QStringLiteral("2 dividends, 1 capital gain"));
+    EXPECT_EQ(read(2 * kDay, 3), QStringLiteral("split 2:1"));
+    EXPECT_EQ(read(100 * kDay, 3), QStringLiteral("1 split, 2 dividends, 1 capital gain"));
+    EXPECT_TRUE(read(3600, 2).isEmpty());
+
+    // A monthly bar whose two dividends stand apart names each.
+    const std::vector<double> month = {double(day(0)), double(day(31))};
+    const std::vector<PriceEvent> two = {paid(kDiv, day(1), 0.1), paid(kDiv, day(20), 0.2)};
+    EXPECT_EQ(prices::marked_events_of_bar(prices::events_by_bar(month, two), 0, two,
+                                           prices::event_marks(two, kDay)),
+              QStringLiteral("dividend 0.1, dividend 0.2"));
+}
+
+TEST(PriceEvents, PointerOnAMarkTakesTheBarOfItsFirstEvent) {
+    const std::vector<double> days = {double(day(0)), double(day(1)), double(day(30))};
+    const std::vector<PriceEvent> events = {
+        paid(kDiv, day(0) - kDay, 0.1),                     // before the first bar: none
+        paid(kDiv, day(1), 0.5), paid(kGain, day(1), 1.2),  // bar 1
+        split(30, 2, 1),                                    // bar 2
+    };
+    const auto by_bar = prices::events_by_bar(days, events);
+    const auto marks = prices::event_marks(events, 4 * kDay);  // [0, 3) from day -1, [3, 4)
+    const auto at = [&](double x) { return prices::bar_of_mark_at(by_bar, marks, x, 4 * kDay); };
+    EXPECT_EQ(at(day(0)), 1u);  // the first mark's first event has no bar; its next one does
+    EXPECT_EQ(at(day(0) - 3.5 * kDay), std::nullopt);  // beyond half a mark's width
+    EXPECT_EQ(at(day(29)), 2u);
+    EXPECT_EQ(at(day(15)), std::nullopt);
+    EXPECT_EQ(prices::bar_of_mark_at(by_bar, {}, day(1), kDay), std::nullopt);
 }
 
 TEST(PriceEvents, ReadOutShowsAndSaysThem) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "market/errors.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
 #include "tests/prices/price_window.h"
@@ -412,6 +413,22 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FailedFetch, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the client keeps beside its message (what came instead, the network library's
+// words) goes behind the box's details, never into its text.
+TEST_F(PriceWindowTest, TheClientsDetailsGoBehindTheErrorBox) {
+    const std::string sentence =
+        "Yahoo Finance sent a web page instead of data for the price history of XYZ; "
+        "it may be busy or blocking requests. Try again later.";
+    market->on_history = [&](auto&, auto&, auto&) -> market::PriceTable {
+        throw market::MarketError(market::ErrorKind::BadBody, sentence)
+            .with_details("<!DOCTYPE html> <html>");
+    };
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_EQ(boxes->size(), 1u);
+    EXPECT_EQ(boxes->front().text, QString::fromStdString(sentence));
+    EXPECT_EQ(boxes->front().details, QStringLiteral("<!DOCTYPE html> <html>"));
+}
+
 TEST_F(PriceWindowTest, FailedFetchKeepsThePreviousData) {
     serve(daily_prices(30));
     fetch(QStringLiteral("AAA"));
@@ -507,6 +524,31 @@ TEST_F(PriceWindowTest, ClearEmptiesEverythingButTheFields) {
     ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
     EXPECT_EQ(rows(), 50);
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 50 price rows."));
+}
+
+// Clear disables itself; the keyboard goes where the next lookup starts, not on to
+// the empty chart, whether Clear was pressed from the keyboard or clicked.
+TEST_F(PriceWindowTest, KeyboardGoesToTheCompanyFieldAfterClear) {
+    show_active();
+    for (const bool by_key : {true, false}) {
+        SCOPED_TRACE(by_key ? "key" : "click");
+        serve(daily_prices(5));
+        fetch(QStringLiteral("XYZ"));
+        app->clear_btn->setFocus(Qt::TabFocusReason);
+        if (by_key)
+            QTest::keyClick(app->clear_btn, Qt::Key_Space);
+        else
+            QTest::mouseClick(app->clear_btn, Qt::LeftButton);
+        ASSERT_FALSE(app->clear_btn->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), app->company_entry);
+        EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(), COLORS.border);
+    }
+    // Cleared while the keyboard is elsewhere, it stays there.
+    serve(daily_prices(5));
+    fetch(QStringLiteral("XYZ"));
+    app->price_tree->setFocus();
+    app->on_clear_prices();
+    EXPECT_EQ(QApplication::focusWidget(), app->price_tree);
 }
 
 TEST_F(PriceWindowTest, ClearAfterAFailedFirstFetchIsHarmless) {

@@ -24,7 +24,7 @@ public:
 
     // Handed out beside every history, as the service's answer carries them.
     std::vector<market::PriceEvent> events;
-    std::size_t dropped = 0;
+    std::vector<std::int64_t> dropped;
 
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;

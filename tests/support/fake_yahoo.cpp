@@ -279,6 +279,7 @@ std::string FakeYahoo::ca_file() { return std::string(QUORVANE_FAKE_TLS_DIR) + "
 std::string FakeYahoo::wrong_ca_file() {
     return std::string(QUORVANE_FAKE_TLS_DIR) + "/other-ca.pem";
 }
+std::string FakeYahoo::trust_store_dir() { return std::string(QUORVANE_FAKE_TLS_DIR) + "/store"; }
 
 void FakeYahoo::on(const std::string& method, const std::string& path, FakeHandler handler,
                    const std::string& host) {

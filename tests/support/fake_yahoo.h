@@ -86,6 +86,9 @@ public:
     // The test CA, and a second CA that did not sign the server's certificate.
     static std::string ca_file();
     static std::string wrong_ca_file();
+    // A directory of trusted CAs laid out as the system's (/etc/ssl/certs: a bundle
+    // and hash-named certificates) that trusts the test CA.
+    static std::string trust_store_dir();
 
     // Routes. A later registration for the same method, host and path replaces the earlier.
     // `host` empty matches any host.

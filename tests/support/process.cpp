@@ -22,6 +22,9 @@ ProcessRun run_process(const std::string& program, const std::vector<std::string
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("run_process: fork failed");
     if (pid == 0) {
+        // A shell starts programs with the default action for a closed pipe, whatever
+        // the test runner does with it.
+        signal(SIGPIPE, SIG_DFL);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         const int null_in = open("/dev/null", O_RDONLY);

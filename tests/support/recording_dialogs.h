@@ -14,6 +14,7 @@ struct DialogLog {
         QString kind;  // "warning", "information" or "error"
         QString title;
         QString text;
+        QString details;  // of an error box
     };
     std::vector<Box> boxes;
     std::vector<SaveRequest> save_requests;
@@ -28,15 +29,17 @@ public:
     void information(QWidget*, const QString& t, const QString& x) override {
         add("information", t, x);
     }
-    void error(QWidget*, const QString& t, const QString& x) override { add("error", t, x); }
+    void error(QWidget*, const QString& t, const QString& x, const QString& d) override {
+        add("error", t, x, d);
+    }
     QString save_file(QWidget*, const SaveRequest& r) override {
         log_->save_requests.push_back(r);
         return log_->save_answers.isEmpty() ? log_->save_answer : log_->save_answers.takeFirst();
     }
 
 private:
-    void add(const char* kind, const QString& t, const QString& x) {
-        log_->boxes.push_back({QString::fromLatin1(kind), t, x});
+    void add(const char* kind, const QString& t, const QString& x, const QString& d = {}) {
+        log_->boxes.push_back({QString::fromLatin1(kind), t, x, d});
     }
     std::shared_ptr<DialogLog> log_;
 };

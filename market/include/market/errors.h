@@ -35,10 +35,12 @@ public:
     int http_status() const { return http_status_; }        // 0 when none was received
     int transport_code() const { return transport_code_; }  // CURLcode, 0 when none
 
-    // The first characters of the answer that failed, where one came (for the doctor).
-    const std::string& excerpt() const { return excerpt_; }
-    MarketError& with_excerpt(std::string excerpt) {
-        excerpt_ = std::move(excerpt);
+    // What someone looking into the failure may want besides the message: the first
+    // characters of the answer that failed, or the network library's own words. Kept
+    // out of the message; the doctor and the window's error box show it apart.
+    const std::string& details() const { return details_; }
+    MarketError& with_details(std::string details) {
+        details_ = std::move(details);
         return *this;
     }
 
@@ -46,7 +48,7 @@ private:
     ErrorKind kind_;
     int http_status_;
     int transport_code_;
-    std::string excerpt_;
+    std::string details_;
 };
 
 }  // namespace market

@@ -3,9 +3,11 @@
 // this interface; the real YahooClient implements it and tests substitute fakes.
 // Every operation may be called from any thread and from several at once.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "market/types.h"
@@ -18,8 +20,12 @@ struct HistoryAndInfo {
     PriceTable history;
     std::map<std::string, std::string> info;
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
-    std::size_t dropped = 0;         // bars sent without a single value, left out
+    std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
 };
+
+// The periods of price history the service serves (its chart's ranges), shortest first.
+inline constexpr std::array<std::string_view, 11> kPeriods = {"1d", "5d", "1mo", "3mo", "6mo", "1y",
+                                                              "2y", "5y", "10y", "ytd", "max"};
 
 class MarketData {
 public:
@@ -35,14 +41,16 @@ public:
     virtual std::vector<SearchResult> direct_search(const std::string& query, int count) = 0;
 
     // Price history with adjusted prices. An answer without bars is an empty
-    // table; a service error throws with the service's own description.
+    // table; a service error throws with the service's own description, an answer of
+    // another shape with an error naming the endpoint.
     virtual PriceTable history(const std::string& symbol, const std::string& period,
                                const std::string& interval) = 0;
 
     // Descriptive information; holds at least "longName" and "currency" when known.
     virtual std::map<std::string, std::string> info(const std::string& symbol) = 0;
 
-    // One of the six statements. No data (ETFs, indices) is an empty table.
+    // One of the six statements. No data (ETFs, indices) is an empty table; an
+    // answer of another shape throws.
     virtual StatementTable statement(const std::string& symbol, StatementKind kind,
                                      Frequency frequency) = 0;
 
@@ -52,7 +60,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
                                             const std::string& interval) {
-        HistoryAndInfo out{history(symbol, period, interval), {}, {}, 0};
+        HistoryAndInfo out{history(symbol, period, interval), {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }

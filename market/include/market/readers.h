@@ -2,7 +2,10 @@
 // Readers of the service's JSON answers, one per endpoint, as free functions over the
 // body text so that tests, fuzzers and benchmarks can drive them without a network.
 // Every reader accepts any bytes: a body that is not what it expects ends in a
-// MarketError (or, for the direct search, in no hits), never in a crash.
+// MarketError (or, for the direct search, in no hits), never in a crash. An answer of
+// the endpoint's shape without data is an empty one; JSON of another shape is an error
+// naming the endpoint, and a body that is no JSON one telling what came instead.
+// `what` names the answer in those messages ("the price history of AAPL").
 
 #include <map>
 #include <string>
@@ -20,12 +23,14 @@ struct ChartAnswer {
     std::string granularity;  // meta.dataGranularity, as the service delivered it
     std::map<std::string, std::string> meta;  // longName, shortName, currency, ... where text
     std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
-    std::size_t dropped = 0;  // stamps without a single value: holes, not bars
+    std::vector<std::int64_t>
+        dropped;  // stamps without a single value (holes, not bars), dated like bars
 };
 
 // `interval` is the interval that was asked for; it decides whether bars are days
 // (stamped at exchange-local midnight) or intraday (kept as they are).
-ChartAnswer read_chart(std::string_view body, std::string_view interval);
+ChartAnswer read_chart(std::string_view body, std::string_view interval,
+                       std::string_view what = "the price history");
 
 bool is_intraday(std::string_view interval);
 
@@ -33,7 +38,8 @@ bool is_intraday(std::string_view interval);
 
 // The client's own search: a Mapping with "quotes", a List of Mappings holding
 // "symbol", "longname", "shortname", "exchDisp", "exchange", "quoteType" where the
-// service gave them. Entries without a symbol (news, non-Yahoo entries) are left out.
+// service gave them. Entries without a symbol (news, non-Yahoo entries, stray values)
+// are left out; a list of quotes that are all stray values is not the search's shape.
 Value read_search(std::string_view body);
 
 // The direct search's reading rules: the first `count` quotes, name from longname,
@@ -44,7 +50,9 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
 // --- quote summary (/v10/finance/quoteSummary, module price) ---------------------
 
 // The text fields of the price module ("longName", "shortName", "currency", ...).
-std::map<std::string, std::string> read_quote_summary_price(std::string_view body);
+// A price module without any of them is not the endpoint's shape.
+std::map<std::string, std::string> read_quote_summary_price(
+    std::string_view body, std::string_view what = "the company details");
 
 // --- fundamentals time series ----------------------------------------------------
 
@@ -54,10 +62,12 @@ using SeriesValues = std::map<std::string, std::map<std::string, Cell>>;
 using SeriesCurrencies = std::map<std::string, std::map<std::string, std::string>>;
 
 // Adds the series of one answer whose type starts with `prefix` ("annual",
-// "quarterly") to `into`. Elements without data and null padding are skipped.
-// With `currencies`, the currency code of each value kept goes there too, where the
-// answer gives one of three letters.
+// "quarterly") to `into`. Elements without data and null padding are skipped; an
+// element that names no type is not the endpoint's shape. With `currencies`, the
+// currency code of each value kept goes there too, where the answer gives one of
+// three letters.
 void read_timeseries(std::string_view body, std::string_view prefix, SeriesValues& into,
+                     std::string_view what = "the financial statement",
                      SeriesCurrencies* currencies = nullptr);
 
 // Rows in the statement's top-down order (unknown keys after the known ones), readable

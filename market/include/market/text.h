@@ -14,8 +14,9 @@ namespace market {
 // move the cursor or retitle the window.
 std::string escape_controls(std::string_view text);
 
-// The first characters of an answer's body on one line, for a message: control
-// characters as blanks, "..." when there was more.
+// The first characters of an answer's body on one line, for the details beside a
+// message: line ends and the other C0 controls as blanks, DEL and the C1 controls
+// written out, never half a character, "..." when there was more.
 std::string excerpt(std::string_view body, std::size_t max_bytes = 40);
 
 // At most `max_chars` characters (UTF-8 code points) of `text`, "…" in place of the

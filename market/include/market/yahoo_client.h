@@ -65,6 +65,14 @@ struct TransportStats {
     std::uint64_t connections_opened = 0;  // sum of CURLINFO_NUM_CONNECTS
 };
 
+// The company details, and where they came from.
+struct CompanyDetails {
+    std::map<std::string, std::string> fields;
+    // Why the company details failed, when the fields are the price history's
+    // instead; empty when they answered.
+    std::string stand_in_for;
+};
+
 // One step of the connection check run by `quorvane-cli doctor`.
 struct DiagnosticStep {
     std::string name;    // "DNS", "TLS", "cookie", ...
@@ -101,6 +109,10 @@ public:
     void wait_warm_up();
     // Whether a warm-up was started and has ended.
     bool warmed_up() const;
+
+    // info() with where the fields came from: the company details, or, where those
+    // failed, the meta data of a short price history.
+    CompanyDetails company_details(const std::string& symbol);
 
     // The crumb of the current session, fetched (with its cookie) on first need.
     std::string crumb();
