@@ -15,7 +15,11 @@ DeferredClient::~DeferredClient() {
 }
 
 market::MarketData& DeferredClient::client() {
-    std::call_once(made_, [this] { client_ = make_(); });
+    // A lock rather than std::call_once: a call_once whose function throws leaves its
+    // flag stuck where pthread_once does not unwind (ThreadSanitizer's, some platforms'),
+    // and the next request would wait for ever.
+    std::lock_guard lock(make_mutex_);
+    if (!client_) client_ = make_();
     return *client_;
 }
 

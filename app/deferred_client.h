@@ -39,7 +39,7 @@ private:
     market::MarketData& client();
 
     Factory make_;
-    std::once_flag made_;
+    std::mutex make_mutex_;  // held while the client is made; it is never unmade
     std::shared_ptr<market::MarketData> client_;
     std::mutex warm_mutex_;
     std::thread warm_;
