@@ -44,6 +44,17 @@ protected:
 FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
                        std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), client_(std::move(client)), dialogs_(std::move(dialogs)) {
+    // The header logo is read and resampled on another core while the theme and the
+    // rest of the window are set up; the header waits for it. 28 x 28 on screen; on a
+    // high-density screen the image is resampled to its physical pixels so that it
+    // stays sharp. (Where no thread can be started, the header reads it itself.)
+    const QString logo_path = resource_path(QStringLiteral("assets/logo.png"));
+    if (QFileInfo::exists(logo_path)) {
+        const int side = qRound(28 * qApp->devicePixelRatio());
+        logo_reading_ =
+            std::async([logo_path, side] { return read_image(logo_path, QSize(side, side)); });
+    }
+
     setWindowTitle(APP_TITLE);
     resize(1200, 780);
     setMinimumSize(1000, 660);
@@ -55,8 +66,8 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
         const QString ico = resource_path(QStringLiteral("assets/app_icon.ico"));
         const QString png = resource_path(QStringLiteral("assets/logo.png"));
         if (QFileInfo::exists(ico)) {
-            const QIcon icon(ico);
-            if (!icon.isNull() && !icon.availableSizes().isEmpty()) setWindowIcon(icon);
+            const QIcon icon = icon_on_demand(ico);
+            if (!icon.isNull()) setWindowIcon(icon);
         } else if (QFileInfo::exists(png)) {
             const QIcon icon(load_image_for_tk(png));
             QApplication::setWindowIcon(icon);
@@ -75,12 +86,15 @@ FinanceApp::~FinanceApp() {
     EventHook::remove_all(this);
 }
 
-void FinanceApp::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // Right after the window appears, while the user reads it and starts typing, the
-    // client opens its connections and sets up its session. Silent: no status, no
-    // busy state; it never delays the window and never holds the program open.
-    if (!std::exchange(warm_up_started_, true)) client().warm_up();
+void FinanceApp::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // Once the first frame is on the screen, while the user reads it and starts typing,
+    // the client opens its connections and sets up its session: queued, so that none
+    // of it competes with that frame. Silent: no status, no busy state; it never holds
+    // the program open.
+    if (!std::exchange(warm_up_started_, true))
+        QMetaObject::invokeMethod(
+            this, [this] { client().warm_up(); }, Qt::QueuedConnection);
 }
 
 void FinanceApp::_build_ui() {
@@ -110,7 +124,7 @@ void FinanceApp::_build_ui() {
     price_tab = page(QStringLiteral("price_tab"), QStringLiteral("Prices"));
     _build_prices_tab(price_tab);
     fin_tab = page(QStringLiteral("fin_tab"), QStringLiteral("Financials"));
-    _build_financials_tab(fin_tab);
+    fin_page.set_builder(fin_tab, [this] { _build_financials_tab(fin_tab); });
 
     // Status line. No accessible name: a screen reader then reads the label's text,
     // the status itself; what the label is goes into its description.
@@ -145,16 +159,11 @@ QWidget* FinanceApp::_build_header(QWidget* parent) {
     hl->setContentsMargins(14, 14, 14, 14);
     hl->setSpacing(0);
 
-    const QString logo_path = resource_path(QStringLiteral("assets/logo.png"));
     bool logo_done = false;
-    if (QFileInfo::exists(logo_path)) {
+    if (logo_reading_.valid()) {
         try {
-            // 28 x 28 on screen; on a high-density screen the image is resampled to
-            // its physical pixels so that it stays sharp.
-            const qreal dpr = qApp->devicePixelRatio();
-            const int side = qRound(28 * dpr);
-            logo_img = load_image_for_tk(logo_path, QSize(side, side));
-            logo_img.setDevicePixelRatio(dpr);
+            logo_img = QPixmap::fromImage(logo_reading_.get());
+            logo_img.setDevicePixelRatio(qApp->devicePixelRatio());
             logo_label = new QLabel(header);
             logo_label->setObjectName(QStringLiteral("logo_label"));
             logo_label->setPixmap(logo_img);
@@ -205,7 +214,8 @@ void FinanceApp::_set_busy(bool busy, const QString& text) {
     // This window's own focus widget: the application's is none while another
     // program is in front.
     QWidget* had_focus = focusWidget();
-    for (QPushButton* b : {fetch_btn, save_btn, clear_btn, load_fin_btn, save_fin_btn})
+    for (QPushButton* b : std::initializer_list<QPushButton*>{fetch_btn, save_btn, clear_btn,
+                                                              load_fin_btn, save_fin_btn})
         if (b) b->setEnabled(!busy);
     if (busy && had_focus && !had_focus->isEnabled()) {
         _focus_before_busy = had_focus;

@@ -18,11 +18,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/deferred_client.h"
+#include "app/deferred_page.h"
 #include "app/dialogs.h"
 #include "app/result.h"
 #include "app/text_var.h"
@@ -63,7 +66,7 @@ class QToolButton;
 class QTreeWidget;
 class QKeyEvent;
 class QMouseEvent;
-class QShowEvent;
+class QPaintEvent;
 class QWheelEvent;
 
 // `ticker`, `name` and `currency` of the last successful fetch; empty exactly when
@@ -114,14 +117,14 @@ class FinanceApp : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit FinanceApp(std::shared_ptr<market::MarketData> client = market::make_default_client(),
+    explicit FinanceApp(std::shared_ptr<market::MarketData> client = make_window_client(),
                         std::unique_ptr<Dialogs> dialogs = make_modal_dialogs(),
                         QWidget* parent = nullptr);
     ~FinanceApp() override;
 
 protected:
-    // The first show starts the client's warm-up.
-    void showEvent(QShowEvent* event) override;
+    // The first painted frame starts the client's warm-up.
+    void paintEvent(QPaintEvent* event) override;
 
 public:
 
@@ -208,17 +211,20 @@ public:
     std::vector<int> _keys_down_in_list;
 
     // ---- Financials tab (financials/) ----
-    QLabel* sel_company_lbl = nullptr;
-    TextVar report_var, freq_var, year_var, quarter_var;
-    QComboBox* report_cb = nullptr;
-    QComboBox* freq_cb = nullptr;
-    QComboBox* year_cb = nullptr;
-    QComboBox* quarter_cb = nullptr;
-    QPushButton* load_fin_btn = nullptr;
-    QPushButton* save_fin_btn = nullptr;
-    QTreeWidget* fin_tree = nullptr;
-    QLabel* fin_currency_lbl = nullptr;           // the statement's currencies, above the table
-    financials::TrendPanel* fin_trend = nullptr;  // the selected row's metric over every period
+    // Built when the tab is first shown or one of its fields is first read.
+    DeferredPage fin_page;
+    PageField<QLabel> sel_company_lbl{fin_page};
+    PageVar report_var{fin_page}, freq_var{fin_page}, year_var{fin_page}, quarter_var{fin_page};
+    PageField<QComboBox> report_cb{fin_page};
+    PageField<QComboBox> freq_cb{fin_page};
+    PageField<QComboBox> year_cb{fin_page};
+    PageField<QComboBox> quarter_cb{fin_page};
+    PageField<QPushButton> load_fin_btn{fin_page};
+    PageField<QPushButton> save_fin_btn{fin_page};
+    PageField<QTreeWidget> fin_tree{fin_page};
+    PageField<QLabel> fin_currency_lbl{fin_page};  // the statement's currencies, above the table
+    PageField<financials::TrendPanel> fin_trend{
+        fin_page};                                // the selected row's metric over every period
     LoadedStatement fin_statement;                // the statement of the last successful load
 
     // ---- shell operations (app/) ----
@@ -369,5 +375,6 @@ private:
     QPointer<QWidget> _focus_during_busy;
     std::shared_ptr<market::MarketData> client_;
     bool warm_up_started_ = false;
+    std::future<QImage> logo_reading_;  // the header logo, until the header takes it
     std::unique_ptr<Dialogs> dialogs_;
 };

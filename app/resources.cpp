@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
@@ -60,6 +61,46 @@ std::vector<Taps> make_taps(int in_len, int out_len) {
     return taps;
 }
 
+// Reads its file into a QIcon on the first question that needs the images.
+class IconOnDemand final : public QIconEngine {
+public:
+    explicit IconOnDemand(QString path) : path_(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }  // the file was found readable
+    QString key() const override { return QStringLiteral("IconOnDemand"); }
+    QIconEngine* clone() const override { return new IconOnDemand(*this); }
+
+private:
+    const QIcon& icon() {
+        if (!read_) {
+            icon_ = QIcon(path_);
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    QString path_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
 }  // namespace
 
 QString resource_path(const QString& rel_path) {
@@ -83,18 +124,26 @@ QImage lanczos_resize(const QImage& src_in, QSize size) {
     const auto xt = make_taps(sw, dw);
     const auto yt = make_taps(sh, dh);
 
-    // Horizontal pass into a float buffer, then vertical pass into the result.
+    // Horizontal pass into a buffer of doubles, then vertical pass into the result. Each
+    // source row is turned into numbers once, rather than once for each of the output
+    // samples that read it.
     std::vector<std::array<double, 4>> tmp(std::size_t(dw) * sh);
+    std::vector<double> line(4 * std::size_t(sw));
     for (int y = 0; y < sh; ++y) {
         const uchar* row = src.constScanLine(y);
+        std::copy(row, row + 4 * sw, line.begin());
         for (int x = 0; x < dw; ++x) {
-            std::array<double, 4> acc{};
             const Taps& t = xt[x];
-            for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const uchar* p = row + 4 * (t.first + int(k));
-                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * p[c];
+            const double* p = line.data() + 4 * t.first;
+            double r = 0, g = 0, b = 0, a = 0;
+            for (const double w : t.weights) {
+                r += w * p[0];
+                g += w * p[1];
+                b += w * p[2];
+                a += w * p[3];
+                p += 4;
             }
-            tmp[std::size_t(y) * dw + x] = acc;
+            tmp[std::size_t(y) * dw + x] = {r, g, b, a};
         }
     }
     QImage out(dw, dh, QImage::Format_RGBA8888_Premultiplied);
@@ -116,14 +165,31 @@ QImage lanczos_resize(const QImage& src_in, QSize size) {
     return out.convertToFormat(QImage::Format_RGBA8888);
 }
 
-QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
+QImage read_image(const QString& path, std::optional<QSize> size) {
     const QString file = QDir::isAbsolutePath(path) ? path : resource_path(path);
-    QImageReader reader(file);
-    QImage img = reader.read();
-    if (img.isNull())
-        throw std::runtime_error(
-            QStringLiteral("cannot read image %1: %2").arg(file, reader.errorString()).toStdString());
-    img = img.convertToFormat(QImage::Format_RGBA8888);
-    if (size) img = lanczos_resize(img, *size);
-    return QPixmap::fromImage(img);
+    // First as the format its suffix names: Qt's own PNG reader, asked for by name,
+    // needs no plugin, where recognising the file by its content would load every
+    // image plugin installed to ask each whether the file is theirs.
+    QImageReader named(file, QFileInfo(file).suffix().toLatin1());
+    named.setAutoDetectImageFormat(false);
+    QImage img = named.read();
+    if (img.isNull()) {
+        QImageReader reader(file);
+        img = reader.read();
+        if (img.isNull())
+            throw std::runtime_error(QStringLiteral("cannot read image %1: %2")
+                                         .arg(file, reader.errorString())
+                                         .toStdString());
+    }
+    return size ? lanczos_resize(img, *size) : img.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size) {
+    return QPixmap::fromImage(read_image(path, size));
+}
+
+QIcon icon_on_demand(const QString& path) {
+    // Only the file's header is read here.
+    if (!QImageReader(path).canRead()) return {};
+    return QIcon(new IconOnDemand(path));
 }

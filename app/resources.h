@@ -1,6 +1,7 @@
 #pragma once
 // Lookup and loading of the optional image files in assets/.
 
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -17,6 +18,14 @@ QString resource_path(const QString& rel_path);
 // Lanczos filter (aspect ratio not kept). Throws std::runtime_error when the file
 // is missing or unreadable.
 QPixmap load_image_for_tk(const QString& path, std::optional<QSize> size = std::nullopt);
+// The same image before it becomes a pixmap: any thread may read it.
+QImage read_image(const QString& path, std::optional<QSize> size = std::nullopt);
 
 // Lanczos (a = 3) resampling of an RGBA image to exactly `size`.
 QImage lanczos_resize(const QImage& src, QSize size);
+
+// The icon in the image file `path` (an .ico with its several sizes), read when it is
+// first drawn or asked for its sizes rather than now: a window system that shows no
+// window icons never has it read, and X11 reads it when the window is created. Null
+// when the file is not an image this program can read.
+QIcon icon_on_demand(const QString& path);

@@ -117,6 +117,16 @@ TEST(Assets, LanczosResampleHitsTheExactSizeAndKeepsFlatColour) {
     QFile::remove(path);
 }
 
+TEST(Assets, AnImageIsReadWhateverItsSuffixSays) {
+    const QString path = QDir::temp().filePath("quorvane_png_named.jpg");
+    QImage img(40, 30, QImage::Format_RGBA8888);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(path, "PNG"));
+    EXPECT_EQ(load_image_for_tk(path).size(), QSize(40, 30));
+    EXPECT_EQ(load_image_for_tk(path, QSize(28, 28)).size(), QSize(28, 28));
+    QFile::remove(path);
+}
+
 TEST(Assets, LoadingAMissingOrBrokenImageThrows) {
     EXPECT_THROW(load_image_for_tk(QDir::temp().filePath("quorvane_no_such.png")), std::runtime_error);
     const QString path = QDir::temp().filePath("quorvane_broken.png");

@@ -71,6 +71,7 @@ TEST_F(Shell, HeaderTabsAndStatusLine) {
 }
 
 TEST_F(Shell, EveryControlHasAnAccessibleName) {
+    app->fin_page.build();  // the Financials page's controls too, built when first needed
     for (QWidget* c : app->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QLineEdit*>(c) || qobject_cast<QComboBox*>(c) ||
                              qobject_cast<QAbstractButton*>(c) ||
@@ -83,13 +84,14 @@ TEST_F(Shell, EveryControlHasAnAccessibleName) {
 }
 
 TEST_F(Shell, LabelsShowingOutsideTextNeverRenderMarkup) {
-    for (QLabel* l : {app->status_lbl, app->name_lbl, app->price_lbl, app->sel_company_lbl})
+    for (QLabel* l : std::initializer_list<QLabel*>{app->status_lbl, app->name_lbl, app->price_lbl,
+                                                    app->sel_company_lbl})
         EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
 }
 
 TEST_F(Shell, TablesUseTheThemeRowHeight) {
     app->show();
-    for (QTreeWidget* table : {app->price_tree, app->fin_tree}) {
+    for (QTreeWidget* table : std::initializer_list<QTreeWidget*>{app->price_tree, app->fin_tree}) {
         auto* item = new QTreeWidgetItem(table, QStringList{"a", "b", "c"});
         EXPECT_EQ(table->visualItemRect(item).height(), 24) << table->objectName().toStdString();
     }

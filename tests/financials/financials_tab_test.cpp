@@ -86,6 +86,33 @@ TEST_F(FinancialsTab, StartsWithDefaultsAndQuarterListUsableThoughAnnual) {
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
 }
 
+// The page is built when it is first shown (or a field of it is first read). Built as
+// it appears, it is whole in its first frame: every part shown and placed where a page
+// built beforehand has it at the same moment.
+TEST_F(FinancialsTab, APageBuiltOnItsFirstShowIsWholeInItsFirstFrame) {
+    FinanceApp before(market, std::make_unique<RecordingDialogs>(log));
+    before.fin_page.build();
+    before.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
+    show();
+
+    // Nothing runs between the switches and the checks.
+    before.notebook->setCurrentWidget(before.fin_tab);
+    app->notebook->setCurrentWidget(app->fin_tab);
+    const QList<QWidget*> parts = before.fin_tab->findChildren<QWidget*>();
+    ASSERT_GT(parts.size(), 20);
+    for (QWidget* part : parts) {
+        if (part->objectName().isEmpty() || part->objectName().startsWith("qt_")) continue;
+        SCOPED_TRACE(part->objectName().toStdString());
+        auto* built = app->fin_tab->findChild<QWidget*>(part->objectName());
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(built->isVisible(), part->isVisible());
+        EXPECT_EQ(built->geometry(), part->geometry());
+    }
+    EXPECT_EQ(app->fin_tree->viewport()->geometry(), before.fin_tree->viewport()->geometry());
+    EXPECT_EQ(app->fin_tree->header()->geometry(), before.fin_tree->header()->geometry());
+}
+
 // ---- the Year list ----
 
 TEST_F(FinancialsTab, YearsComeFromIncomeStatementWhateverTheReport) {

@@ -93,7 +93,7 @@ TEST_F(PriceFetchThroughClient, FailedDetailsStillShowTheHistory) {
                              "52 wk 164.08 – 237.23 · Vol 39.9M"));
 }
 
-// The window's first show starts the client's warm-up; closing the window then waits
+// The window's first frame starts the client's warm-up; closing the window then waits
 // for none of it (a session that never answers would otherwise hold the test until
 // the fake service is torn down after it).
 TEST_F(PriceFetchThroughClient, ClosingTheWindowDuringTheWarmUp) {
@@ -101,7 +101,7 @@ TEST_F(PriceFetchThroughClient, ClosingTheWindowDuringTheWarmUp) {
     fake.serve("/", FakeResponse::stall(std::chrono::minutes(10)));
     open(market::make_yahoo_client(fake.settings()));
     show();
-    ASSERT_TRUE(fake.wait_for("/", 1, std::chrono::seconds(10))) << "no warm-up after the show";
+    ASSERT_EVENTUALLY(fake.count("/") >= 1) << "no warm-up after the first frame";
     app->close();
     app.reset();
     EXPECT_TRUE(boxes->empty()) << "the warm-up is silent";

@@ -222,7 +222,8 @@ TEST_F(PriceWindowTest, ScreenReadersHearTheInformationLabelsText) {
     serve(daily_prices(3));
     app->company_var.set(QStringLiteral("Typed Inc"));
     fetch(QStringLiteral("XYZ"));
-    for (QLabel* l : {app->status_lbl, app->name_lbl, app->price_lbl, app->sel_company_lbl}) {
+    for (QLabel* l : std::initializer_list<QLabel*>{app->status_lbl, app->name_lbl, app->price_lbl,
+                                                    app->sel_company_lbl}) {
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(l);
         ASSERT_NE(a11y, nullptr);
         EXPECT_EQ(a11y->text(QAccessible::Name), l->text()) << l->objectName().toStdString();
