@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "app/finance_app.h"
-#include "bench/support/quiet_market.h"
 #include "prices/qcustomplot_include.h"
+#include "quiet_market.h"
 
 namespace {
 

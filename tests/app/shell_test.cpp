@@ -19,7 +19,7 @@
 #include "app/constants.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
-#include "tests/support/window.h"
+#include "support/window.h"
 
 namespace {
 

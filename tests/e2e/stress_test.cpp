@@ -6,9 +6,9 @@
 
 #include "app/background.h"
 #include "app/finance_app.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
-#include "tests/support/wait.h"
+#include "support/fake_market.h"
+#include "support/recording_dialogs.h"
+#include "support/wait.h"
 
 TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
     std::promise<void> release;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_yahoo.h"
-#include "tests/support/process.h"
-#include "tests/support/csv_reader.h"
+#include "support/csv_reader.h"
+#include "support/fake_yahoo.h"
+#include "support/process.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "market/errors.h"
 #include "market/readers.h"
 #include "market/yahoo_client.h"
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 using namespace market;
 using namespace std::chrono_literals;

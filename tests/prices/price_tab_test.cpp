@@ -13,10 +13,10 @@
 #include <stdexcept>
 
 #include "market/errors.h"
+#include "price_window.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
-#include "tests/prices/price_window.h"
-#include "tests/support/wait.h"
+#include "support/wait.h"
 
 namespace prices_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/support/fake_market.h"
+#include "support/fake_market.h"
 
 #include <stdexcept>
 

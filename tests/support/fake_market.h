@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "market/market_data.h"
-#include "tests/support/sample_prices.h"
+#include "support/sample_prices.h"
 
 class FakeMarket final : public market::MarketData {
 public:

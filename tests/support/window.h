@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "app/finance_app.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
-#include "tests/support/wait.h"
+#include "support/fake_market.h"
+#include "support/recording_dialogs.h"
+#include "support/wait.h"
 
 class WindowTest : public ::testing::Test {
 protected:

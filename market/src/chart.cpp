@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "market/json_util.h"
+#include "json_util.h"
 #include "market/readers.h"
 
 namespace market {

@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "market/errors.h"
-#include "market/http.h"
+#include "http.h"
 #include "market/readers.h"
 #include "market/search_hits.h"
 #include "market/text.h"

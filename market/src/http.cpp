@@ -1,4 +1,4 @@
-#include "market/http.h"
+#include "http.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "market/cookie_jar.h"
+#include "cookie_jar.h"
 
 #include <algorithm>
 #include <cctype>
