@@ -25,6 +25,7 @@
 
 #include <fmt/format.h>
 
+#include "diagnose.h"
 #include "market/csv.h"
 #include "market/errors.h"
 #include "market/search_hits.h"
@@ -178,8 +179,8 @@ int statement(market::YahooClient& client, const Args& args) {
 }
 
 int doctor(market::YahooClient& client, const Args& args) {
-    const auto steps = client.diagnose(args.empty() ? "AAPL" : args[0]);
-    const market::DiagnosticStep* first_failure = nullptr;
+    const auto steps = diagnose(client, args.empty() ? "AAPL" : args[0]);
+    const DiagnosticStep* first_failure = nullptr;
     for (const auto& s : steps) {
         fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", market::escape_controls(s.detail));
         if (!s.ok && !first_failure) first_failure = &s;

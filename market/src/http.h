@@ -17,7 +17,7 @@
 
 #include "cookie_jar.h"
 #include "market/errors.h"
-#include "market/yahoo_client.h"
+#include "market/yahoo_settings.h"
 
 namespace market {
 
