@@ -221,8 +221,9 @@ public:
     QWidget* _build_price_controls(QWidget* parent);
     QWidget* _build_price_info(QWidget* parent);
     QWidget* _build_price_table(QWidget* parent);
-    static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client, const QString& ticker,
-                                                   const QString& period, const QString& interval,
+    static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client,
+                                                   const QString& ticker, market::Period period,
+                                                   market::Interval interval,
                                                    const QString& company);
     void _update_prices_ui(PriceFetch fetch);
 

@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -28,6 +29,7 @@
 #include "diagnose.h"
 #include "market/csv.h"
 #include "market/errors.h"
+#include "market/interval.h"
 #include "market/search_hits.h"
 #include "market/text.h"
 #include "market/yahoo_client.h"
@@ -118,8 +120,23 @@ void write_out(std::string_view text) {
         write_error = errno != 0 ? errno : EIO;
 }
 
+// "the PERIOD is one of 1d 5d ..., not "7mo"", naming every value the service serves.
+template <class Value, std::size_t N>
+Value one_of(const std::array<Value, N>& values, const std::string& text, const char* what) {
+    if (const auto value = Value::parse(text)) return *value;
+    std::string names;
+    for (const Value& v : values) names += (names.empty() ? "" : " ") + std::string(v.text());
+    throw Usage(fmt::format("the {} is one of {}, not \"{}\"", what, names, shown(text)));
+}
+
+market::Period period(const std::string& text) { return one_of(market::kPeriods, text, "PERIOD"); }
+
+market::Interval interval(const std::string& text) {
+    return one_of(market::kIntervals, text, "INTERVAL");
+}
+
 int history(market::YahooClient& client, const Args& args) {
-    const auto t = client.history(args[0], args[1], args[2]);
+    const auto t = client.history(args[0], period(args[1]), interval(args[2]));
     if (t.empty()) {
         std::fputs("quorvane-cli: no price data returned; try a longer period or a higher interval\n",
                    stderr);
@@ -210,10 +227,8 @@ void check_search(const Args& args) { given(args[0], "search TEXT"); }
 
 void check_history(const Args& args) {
     check_symbol(args);
-    if (std::find(market::kPeriods.begin(), market::kPeriods.end(), args[1]) ==
-        market::kPeriods.end())
-        throw Usage("the PERIOD is one of " + fmt::format("{}", fmt::join(market::kPeriods, " ")) +
-                    ", not \"" + shown(args[1]) + "\"");
+    period(args[1]);
+    interval(args[2]);
 }
 
 void check_statement(const Args& args) {

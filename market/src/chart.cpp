@@ -365,19 +365,11 @@ double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? 
 double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
 double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
 
-// Whether stamps late in the evening belong to the next day (see ZoneOffsets::day_of):
-// for bars of days and weeks, and for the events dated like them.
-bool shifts_late_stamps(std::string_view interval) {
-    return interval == "1d" || interval == "5d" || interval == "1wk";
-}
-
 // The first local day of the interval after the one starting at `day`.
-date::local_days next_interval(date::local_days day, std::string_view interval) {
-    if (interval == "1wk") return day + date::days{7};
-    if (interval == "5d") return day + date::days{5};
-    const int months = interval == "3mo" ? 3 : 1;
+date::local_days next_interval(date::local_days day, Interval interval) {
+    if (interval.months() == 0) return day + date::days{interval.seconds() / kSecondsPerDay};
     date::year_month_day ymd{day};
-    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{months}};
+    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{interval.months()}};
 }
 
 // The columns of the answer, each as long as the time line: read from the text where
@@ -429,10 +421,10 @@ Bars read_columns(const BarArrays& arrays, const element& result, bool found, st
 // impossible stamps, moves the dividend adjustment into every price, and stamps bars
 // of a day and longer at the exchange-local midnight of their date. Compacts every
 // column in place.
-void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock& clock,
+void stamp_and_adjust(Bars& bars, Interval interval, const ExchangeClock& clock,
                       std::vector<std::int64_t>& dropped) {
-    const bool intraday = is_intraday(interval);
-    const bool shift_late = shifts_late_stamps(interval);
+    const bool intraday = interval.intraday();
+    const bool shift_late = interval.late_stamps_next_day();
     const bool adjusted = bars.present(kAdjClose);
     ZoneOffsets offsets(clock);
     bars.day.assign(bars.size(), date::local_days{});
@@ -470,7 +462,7 @@ void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock
 
 // In time order, with the running session the service may append merged into the bar
 // it belongs to.
-void merge_live_bar(Bars& bars, std::string_view interval) {
+void merge_live_bar(Bars& bars, Interval interval) {
     if (!std::is_sorted(bars.t.begin(), bars.t.end())) {
         std::vector<std::size_t> order(bars.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
@@ -515,7 +507,7 @@ void merge_live_bar(Bars& bars, std::string_view interval) {
     shrink(out);
     // For weekly and longer bars the live bar carries its own date inside the running
     // interval; fold it into that interval's bar, whose volume already counts it.
-    if (!is_intraday(interval) && interval != "1d" && bars.size() >= 2) {
+    if (interval.seconds() > kSecondsPerDay && bars.size() >= 2) {
         const std::size_t last = bars.size() - 1, prev = last - 1;
         if (bars.day[last] < next_interval(bars.day[prev], interval)) {
             combine(prev, last, kOpen, prefer, false);
@@ -545,11 +537,11 @@ void fill_table(Bars& bars, PriceTable& table) {
 // dated like the bars (bars of a day and longer: the exchange-local midnight of the
 // event's own date, which for monthly bars may lie before the bar's start; a late
 // evening stamp of daily and weekly bars counts for the next day, as theirs does).
-std::vector<PriceEvent> read_events(const element& result, std::string_view interval,
+std::vector<PriceEvent> read_events(const element& result, Interval interval,
                                     const ExchangeClock& clock) {
     std::vector<PriceEvent> events;
-    const bool intraday = is_intraday(interval);
-    const bool shift_late = shifts_late_stamps(interval);
+    const bool intraday = interval.intraday();
+    const bool shift_late = interval.late_stamps_next_day();
     ZoneOffsets offsets(clock);
     const auto take = [&](const char* group, PriceEvent::Kind kind) {
         object entries;
@@ -589,14 +581,7 @@ std::vector<PriceEvent> read_events(const element& result, std::string_view inte
 
 }  // namespace
 
-bool is_intraday(std::string_view interval) {
-    if (interval.size() < 2) return false;
-    if (interval.substr(interval.size() - 2) == "mo") return false;
-    const char unit = interval.back();
-    return unit == 'm' || unit == 'h';
-}
-
-ChartAnswer read_chart(std::string_view body, std::string_view interval, std::string_view what) {
+ChartAnswer read_chart(std::string_view body, Interval interval, std::string_view what) {
     try {
         const BarArrays arrays = find_bar_arrays(body);
         const bool found =

@@ -27,11 +27,9 @@ struct YahooClient::Impl {
     static Impl& of(YahooClient& client) { return *client.impl_; }
 
     // One chart request; `query` is everything after the "?".
-    ChartAnswer chart(const std::string& symbol, const std::string& query,
-                      const std::string& interval);
+    ChartAnswer chart(const std::string& symbol, const std::string& query, Interval interval);
     // The history, with the meta data of the answer that delivered it.
-    ChartAnswer history(const std::string& symbol, const std::string& period,
-                        const std::string& interval);
+    ChartAnswer history(const std::string& symbol, Period period, Interval interval);
     // The price module of the quote summary.
     std::map<std::string, std::string> quote_summary(const std::string& symbol);
     void warm_up();

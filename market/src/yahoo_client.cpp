@@ -4,7 +4,6 @@
 
 #include "market/yahoo_client.h"
 
-#include <ctime>
 #include <future>
 #include <map>
 #include <optional>
@@ -22,39 +21,6 @@
 
 namespace market {
 namespace {
-
-// The service refuses more than 100 years of daily bars; "max" asks for 99.
-constexpr std::int64_t kMaxHistorySeconds = 3122064000;
-
-bool same_interval(std::string a, std::string b) {
-    if (a == "60m") a = "1h";
-    if (b == "60m") b = "1h";
-    return a == b;
-}
-
-// Start of the span of a range code, counted back from `now`.
-std::int64_t range_start(const std::string& range, std::int64_t now) {
-    constexpr std::int64_t day = 86400;
-    if (range == "1d") return now - day;
-    if (range == "5d") return now - 5 * day;
-    if (range == "1mo") return now - 31 * day;
-    if (range == "3mo") return now - 92 * day;
-    if (range == "6mo") return now - 183 * day;
-    if (range == "1y") return now - 366 * day;
-    if (range == "2y") return now - 731 * day;
-    if (range == "5y") return now - 1827 * day;
-    if (range == "10y") return now - 3653 * day;
-    if (range == "ytd") {
-        std::time_t t = static_cast<std::time_t>(now);
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        tm.tm_mon = 0;
-        tm.tm_mday = 1;
-        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-        return static_cast<std::int64_t>(timegm(&tm));
-    }
-    return now - kMaxHistorySeconds;
-}
 
 // The company details where the quote summary lacks them (or failed): the chart's
 // meta data carry the same fields without a session.
@@ -82,7 +48,7 @@ YahooClient::Impl::~Impl() {
 }
 
 ChartAnswer YahooClient::Impl::chart(const std::string& symbol, const std::string& query,
-                                     const std::string& interval) {
+                                     Interval interval) {
     const std::string what = "the price history of " + clip(symbol);
     HttpResponse r = http.perform(api_request(settings, settings.api_host + "/v8/finance/chart/" +
                                                             path_segment(symbol) + "?" + query),
@@ -91,25 +57,26 @@ ChartAnswer YahooClient::Impl::chart(const std::string& symbol, const std::strin
     return read_chart(r.body, interval, what);
 }
 
-ChartAnswer YahooClient::Impl::history(const std::string& symbol, const std::string& period,
-                                       const std::string& interval) {
+ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
+                                       Interval interval) {
     require_symbol(symbol);
-    const bool long_bars = !is_intraday(interval);
-    const std::string common =
-        "&interval=" + percent_encode(interval, true) + "&includePrePost=false&events=div%7Csplit";
+    const bool long_bars = !interval.intraday();
+    const std::string common = "&interval=" + percent_encode(interval.text(), true) +
+                               "&includePrePost=false&events=div%7Csplit";
     auto by_span = [&] {
         const std::int64_t now = now_seconds();
-        return fmt::format("period1={}&period2={}", range_start(period, now), now) + common;
+        return fmt::format("period1={}&period2={}", period.start(now), now) + common;
     };
     // "max" by range comes back coarsened (monthly or quarterly bars for a daily
     // request); an explicit span does not.
     const bool span_first = period == "max" && long_bars;
-    ChartAnswer answer =
-        chart(symbol, span_first ? by_span() : "range=" + percent_encode(period, true) + common,
-              interval);
-    if (!span_first && long_bars && !answer.granularity.empty() &&
-        !same_interval(answer.granularity, interval)) {
-        answer = chart(symbol, by_span(), interval);
+    ChartAnswer answer = chart(
+        symbol, span_first ? by_span() : "range=" + percent_encode(period.text(), true) + common,
+        interval);
+    if (!span_first && long_bars && !answer.granularity.empty()) {
+        const std::optional<Interval> delivered = Interval::parse(answer.granularity);
+        if (!delivered || !delivered->same_bars(interval))
+            answer = chart(symbol, by_span(), interval);
     }
     return answer;
 }
@@ -210,8 +177,7 @@ std::vector<SearchResult> YahooClient::direct_search(const std::string& query, i
     }
 }
 
-PriceTable YahooClient::history(const std::string& symbol, const std::string& period,
-                                const std::string& interval) {
+PriceTable YahooClient::history(const std::string& symbol, Period period, Interval interval) {
     return impl_->history(symbol, period, interval).table;
 }
 
@@ -246,8 +212,8 @@ CompanyDetails YahooClient::company_details(const std::string& symbol) {
     return out;
 }
 
-HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, const std::string& period,
-                                             const std::string& interval) {
+HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period period,
+                                             Interval interval) {
     require_symbol(symbol);
     // The details go out with the history, not after it: one round trip for both.
     // Their failure stays on their thread: the history just received names the

@@ -232,7 +232,8 @@ TEST_F(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
 TEST_F(Background, ClosingTheWindowDuringAFetchLeavesNoCrash) {
     std::promise<void> release;
     auto released = release.get_future().share();
-    market->on_history = [released](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [released](const std::string&, const market::Period&,
+                                    const market::Interval&) {
         released.wait();
         return make_daily_prices(300);
     };

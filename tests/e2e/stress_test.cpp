@@ -14,7 +14,8 @@ TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto market = std::make_shared<FakeMarket>();
-    market->on_history = [released](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [released](const std::string&, const market::Period&,
+                                    const market::Interval&) {
         released.wait();
         return make_daily_prices(500);
     };

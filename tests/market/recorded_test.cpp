@@ -108,7 +108,7 @@ class RecordedCharts : public Recordings, public testing::WithParamInterface<Cha
 TEST_P(RecordedCharts, NormaliseWithoutLosingOrInventingBars) {
     const auto& c = GetParam();
     fake.serve(std::string("/v8/finance/chart/") + c.symbol, load(c.file).response);
-    const auto t = client.history(c.symbol, "6mo", c.interval);
+    const auto t = client.history(c.symbol, "6mo", market::Interval::parse(c.interval).value());
     ASSERT_EQ(t.size(), c.rows);
     if (c.rows == 0) return;
     EXPECT_EQ(t.clock.zone_name(), c.zone);

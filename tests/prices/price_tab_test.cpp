@@ -463,7 +463,8 @@ TEST_F(PriceWindowTest, KeyboardComesBackToFetchAfterAFetch) {
     EXPECT_EQ(QApplication::focusWidget(), app->fetch_btn);
 
     Latch held;
-    market->on_history = [gate = held.gate()](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [gate = held.gate()](const std::string&, const market::Period&,
+                                              const market::Interval&) {
         gate.wait();
         return daily_prices(5);
     };

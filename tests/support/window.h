@@ -51,8 +51,8 @@ protected:
     }
     // Every history the market is asked for is `table`.
     void serve(market::PriceTable table) {
-        market->on_history = [table = std::move(table)](const std::string&, const std::string&,
-                                                        const std::string&) { return table; };
+        market->on_history = [table = std::move(table)](const std::string&, const market::Period&,
+                                                        const market::Interval&) { return table; };
     }
 
     // A choice made by the user: the list's value changes and `activated` fires.
