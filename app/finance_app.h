@@ -265,6 +265,7 @@ public:
     // The choices the lists stand for (their items carry them as data).
     market::StatementKind _chosen_report() const;
     market::Frequency _chosen_frequency() const;
+    std::optional<int> _chosen_year() const;
     financials::Quarter _chosen_quarter() const;
     static Result<StatementLoad> _load_financials_worker(
         market::MarketData& client, const QString& ticker, market::StatementKind report,
