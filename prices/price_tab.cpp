@@ -26,10 +26,10 @@
 #include "app/event_hook.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
+#include "market/exchange_clock.h"
 #include "prices/price_format.h"
-#include "prices/qcustomplot_include.h"
 #include "prices/price_health.h"
-#include "market/readers.h"
+#include "prices/qcustomplot_include.h"
 
 namespace {
 
@@ -114,11 +114,6 @@ void check_shape(const market::PriceTable& df, const std::string& ticker) {
                                      kColumns[c].heading + " column has " +
                                      std::to_string(values->size()) + " values for " +
                                      std::to_string(df.size()) + " bars.");
-}
-
-std::int64_t now_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 QString value_of(const std::map<std::string, std::string>& info, const char* key) {
@@ -327,7 +322,8 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
             prices::HealthInput health{&df, &got.events, &got.dropped,
-                                       interval.seconds() <= market::kSecondsPerDay, now_seconds()};
+                                       interval.seconds() <= market::kSecondsPerDay,
+                                       market::now_seconds()};
             auto findings = prices::check_health(health);
             return PriceFetch{ticker, name, value_of(got.info, "currency"), last_close, std::move(df),
                               std::move(got.events), std::move(findings)};

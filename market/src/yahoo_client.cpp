@@ -101,7 +101,8 @@ void YahooClient::Impl::warm_up() {
     for (const std::string& host : {settings.crumb_host, settings.api_host}) {
         HttpRequest r = api_request(settings, host + "/");
         r.method = HttpMethod::Head;
-        opened.push_back(http.start(std::move(r), "opening a connection to " + url_authority(host)));
+        opened.push_back(
+            http.start(std::move(r), "opening a connection to " + url_authority(host)));
     }
     try {
         session.crumb();
@@ -149,8 +150,8 @@ TransportStats YahooClient::stats() const { return impl_->http.stats(); }
 std::string YahooClient::crumb() { return impl_->session.crumb(); }
 
 Value YahooClient::search(const std::string& query) {
-    const std::string url = impl_->settings.search_host + "/v1/finance/search?q=" +
-                            percent_encode(query, true) +
+    const std::string url = impl_->settings.search_host +
+                            "/v1/finance/search?q=" + percent_encode(query, true) +
                             "&quotesCount=10&newsCount=0&listsCount=0&enableFuzzyQuery=false"
                             "&enableCb=false";
     HttpResponse r = impl_->http.perform(api_request(impl_->settings, url), "the company search");
@@ -162,7 +163,8 @@ std::vector<SearchResult> YahooClient::direct_search(const std::string& query, i
     try {
         if (count <= 0) return {};
         HttpRequest r;
-        r.url = impl_->settings.search_host + "/v1/finance/search?q=" + percent_encode(query, true) +
+        r.url = impl_->settings.search_host +
+                "/v1/finance/search?q=" + percent_encode(query, true) +
                 "&quotesCount=" + std::to_string(count) + "&newsCount=0";
         // Exactly one header of our own; libcurl's default Accept is taken out too.
         r.user_agent = "Mozilla/5.0";
