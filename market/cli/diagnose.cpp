@@ -4,6 +4,9 @@
 
 #include "diagnose.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -146,4 +149,23 @@ std::vector<DiagnosticStep> diagnose(YahooClient& client, const std::string& sym
                            table.columns.size());
     });
     return steps;
+}
+
+int print_diagnosis(YahooClient& client, const std::string& symbol) {
+    const auto steps = diagnose(client, symbol);
+    const DiagnosticStep* first_failure = nullptr;
+    for (const auto& s : steps) {
+        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", escape_controls(s.detail));
+        if (!s.ok && !first_failure) first_failure = &s;
+    }
+    // A session cookie that neither the cookie host nor the consent walk gave is the
+    // consent walk's failure: in some countries the cookie host never gives one.
+    if (first_failure && first_failure->name == "cookie") {
+        const auto consent = std::find_if(steps.begin(), steps.end(),
+                                          [](const auto& s) { return s.name == "consent"; });
+        if (consent != steps.end() && !consent->ok) first_failure = &*consent;
+    }
+    if (first_failure) fmt::print("first failing step: {}\n", first_failure->name);
+    std::fflush(stdout);
+    return first_failure ? 1 : 0;
 }

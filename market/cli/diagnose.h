@@ -17,3 +17,7 @@ struct DiagnosticStep {
 // Runs each step against the service in order and reports all of them; later steps
 // still run after an earlier one failed so that the report is complete.
 std::vector<DiagnosticStep> diagnose(market::YahooClient& client, const std::string& symbol);
+
+// Prints each step of the check and then the first failing one that explains the
+// trouble; 1 when a step failed, else 0: the doctor command's output and status.
+int print_diagnosis(market::YahooClient& client, const std::string& symbol);

@@ -196,22 +196,7 @@ int statement(market::YahooClient& client, const Args& args) {
 }
 
 int doctor(market::YahooClient& client, const Args& args) {
-    const auto steps = diagnose(client, args.empty() ? "AAPL" : args[0]);
-    const DiagnosticStep* first_failure = nullptr;
-    for (const auto& s : steps) {
-        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", market::escape_controls(s.detail));
-        if (!s.ok && !first_failure) first_failure = &s;
-    }
-    // A session cookie that neither the cookie host nor the consent walk gave is the
-    // consent walk's failure: in some countries the cookie host never gives one.
-    if (first_failure && first_failure->name == "cookie") {
-        const auto consent = std::find_if(steps.begin(), steps.end(),
-                                          [](const auto& s) { return s.name == "consent"; });
-        if (consent != steps.end() && !consent->ok) first_failure = &*consent;
-    }
-    if (first_failure) fmt::print("first failing step: {}\n", first_failure->name);
-    std::fflush(stdout);
-    return first_failure ? 1 : 0;
+    return print_diagnosis(client, args.empty() ? "AAPL" : args[0]);
 }
 
 // The operands a command needs are there and make sense, before anything is sent.
