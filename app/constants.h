@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QString>
 
+#include "market/interval.h"
+
 inline const QString APP_TITLE = QStringLiteral("Quorvane");
-inline const QString DEFAULT_PERIOD = QStringLiteral("6mo");
-inline const QString DEFAULT_INTERVAL = QStringLiteral("1d");
+inline constexpr market::Period DEFAULT_PERIOD = "6mo";
+inline constexpr market::Interval DEFAULT_INTERVAL = "1d";
 
 struct Palette {
     QColor bg{0x0f, 0x13, 0x18};

@@ -35,8 +35,8 @@ std::vector<market::SearchResult> DeferredClient::direct_search(const std::strin
     }
 }
 
-market::PriceTable DeferredClient::history(const std::string& symbol, const std::string& period,
-                                           const std::string& interval) {
+market::PriceTable DeferredClient::history(const std::string& symbol, market::Period period,
+                                           market::Interval interval) {
     return client().history(symbol, period, interval);
 }
 
@@ -51,8 +51,8 @@ market::StatementTable DeferredClient::statement(const std::string& symbol,
 }
 
 market::HistoryAndInfo DeferredClient::history_and_info(const std::string& symbol,
-                                                        const std::string& period,
-                                                        const std::string& interval) {
+                                                        market::Period period,
+                                                        market::Interval interval) {
     return client().history_and_info(symbol, period, interval);
 }
 

@@ -23,13 +23,13 @@ public:
 
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
-    market::PriceTable history(const std::string& symbol, const std::string& period,
-                               const std::string& interval) override;
+    market::PriceTable history(const std::string& symbol, market::Period period,
+                               market::Interval interval) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
-    market::HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
-                                            const std::string& interval) override;
+    market::HistoryAndInfo history_and_info(const std::string& symbol, market::Period period,
+                                            market::Interval interval) override;
     // Returns at once: the client is made, and warmed up, on a thread of its own.
     void warm_up() override;
 

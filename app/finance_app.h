@@ -75,7 +75,8 @@ struct TickerInfo {
     QString ticker;
     QString name;
     QString currency;
-    QString period, interval;  // of the fetch
+    market::Period period = "1d";  // of the fetch
+    market::Interval interval = "1d";
     bool empty() const { return ticker.isEmpty(); }
 };
 
@@ -95,7 +96,8 @@ struct PriceFetch {
     std::vector<market::PriceEvent> events;        // splits, dividends, capital gains
     std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
     market::Quote quote;                          // the quote at a glance
-    QString period, interval;
+    market::Period period = "1d";
+    market::Interval interval = "1d";
     std::vector<ComparisonFetch> comparisons;  // the symbols the chart compared with, fetched again
 };
 
@@ -264,8 +266,9 @@ public:
     QWidget* _build_price_info(QWidget* parent);
     QWidget* _build_price_table(QWidget* parent);
     static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client,
-                                                   const QString& ticker, const QString& period,
-                                                   const QString& interval, const QString& company,
+                                                   const QString& ticker, market::Period period,
+                                                   market::Interval interval,
+                                                   const QString& company,
                                                    const std::vector<QString>& comparisons);
     void _update_prices_ui(PriceFetch fetch);
     void _show_quote();  // writes the quote line for now and sets its timer
@@ -334,8 +337,8 @@ public:
     void _fetch_comparison(const QString& symbol);
     static Result<market::PriceTable> _fetch_comparison_worker(market::MarketData& client,
                                                                const QString& symbol,
-                                                               const QString& period,
-                                                               const QString& interval);
+                                                               market::Period period,
+                                                               market::Interval interval);
     std::pair<bool, QString> _show_comparison(const QString& symbol,
                                               Result<market::PriceTable> history);
     QString _show_refetched_comparisons(std::vector<ComparisonFetch> fetched);
@@ -356,6 +359,7 @@ public:
     // The choices the lists stand for (their items carry them as data).
     market::StatementKind _chosen_report() const;
     market::Frequency _chosen_frequency() const;
+    std::optional<int> _chosen_year() const;
     financials::Quarter _chosen_quarter() const;
     static Result<StatementLoad> _load_financials_worker(
         market::MarketData& client, const QString& ticker, market::StatementKind report,

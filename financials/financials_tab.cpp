@@ -35,6 +35,11 @@ Choice chosen(const QComboBox* cb) {
     return static_cast<Choice>(cb->currentData().toInt());
 }
 
+template <class Choice>
+void choose(QComboBox* cb, Choice choice) {
+    cb->setCurrentIndex(cb->findData(static_cast<int>(choice)));
+}
+
 }  // namespace
 
 void FinanceApp::_build_financials_tab(QWidget* parent) {
@@ -106,12 +111,12 @@ QWidget* FinanceApp::_build_financials_controls(QWidget* parent) {
     freq_var = TextVar::bind(freq_cb);
     year_var = TextVar::bind(year_cb);
     quarter_var = TextVar::bind(quarter_cb);
-    report_var.set(QStringLiteral("Income Statement"));
-    freq_var.set(QStringLiteral("Annual"));
+    choose(report_cb, StatementKind::Income);
+    choose(freq_cb, Frequency::Annual);
     year_var.set(QString());
     // The Quarter list starts enabled with "All" even though the Frequency is
     // "Annual": it first follows the Frequency when the first year refresh lands.
-    quarter_var.set(QStringLiteral("All"));
+    choose(quarter_cb, Quarter::All);
     quarter_cb->setEnabled(true);
     return box;
 }
@@ -198,12 +203,13 @@ std::vector<int> FinanceApp::_period_options_worker(market::MarketData& client,
 
 void FinanceApp::_set_year_options(const std::vector<int>& years) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    QStringList values;
-    values.reserve(static_cast<qsizetype>(years.size()));
-    for (int y : years) values << QString::number(y);
     year_cb->clear();
-    year_cb->addItems(values);
-    year_var.set(values.isEmpty() ? QString() : values.constFirst());
+    for (int y : years) year_cb->addItem(QString::number(y), y);
+    // The newest year, or nothing shown when there is none.
+    if (years.empty())
+        year_var.set(QString());
+    else
+        year_cb->setCurrentIndex(0);
     _refresh_quarter_options();
 }
 
@@ -212,7 +218,7 @@ void FinanceApp::_refresh_quarter_options() {
     // Quarterly data keep the quarter chosen; annual data have none to choose.
     const bool quarterly = _chosen_frequency() == market::Frequency::Quarterly;
     quarter_cb->setEnabled(quarterly);
-    if (!quarterly) quarter_cb->setCurrentIndex(quarter_cb->findData(int(financials::Quarter::All)));
+    if (!quarterly) choose(quarter_cb, financials::Quarter::All);
 }
 
 market::StatementKind FinanceApp::_chosen_report() const {
@@ -221,6 +227,14 @@ market::StatementKind FinanceApp::_chosen_report() const {
 
 market::Frequency FinanceApp::_chosen_frequency() const {
     return chosen<market::Frequency>(freq_cb);
+}
+
+std::optional<int> FinanceApp::_chosen_year() const {
+    const QVariant year = year_cb->currentData();
+    if (year.isValid()) return year.toInt();
+    // A year kept after the list was emptied is shown, not offered: its text is all
+    // there is of it.
+    return financials::year_of(year_var.get());
 }
 
 financials::Quarter FinanceApp::_chosen_quarter() const {

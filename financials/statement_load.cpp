@@ -31,7 +31,7 @@ void FinanceApp::on_load_financials() {
     }
     const market::StatementKind report = _chosen_report();
     const market::Frequency freq = _chosen_frequency();
-    const std::optional<int> year = financials::year_of(year_var.get());
+    const std::optional<int> year = _chosen_year();
     const financials::Quarter quarter = _chosen_quarter();
 
     _set_busy(true, QStringLiteral("Loading %1 - %2...").arg(report_var.get(), freq_var.get()));

@@ -1,6 +1,7 @@
 #include "financials/statement_select.h"
 
 #include "app/number_text.h"
+#include "market/text.h"
 
 #include <algorithm>
 #include <numeric>
@@ -14,14 +15,7 @@ namespace financials {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\f\v";
-
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(kBlanks);
-    return s.substr(first, last - first + 1);
-}
+using market::trim;
 
 // Reads exactly `n` decimal digits at `pos`.
 bool read_digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {

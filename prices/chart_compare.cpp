@@ -131,12 +131,12 @@ void FinanceApp::_fetch_comparison(const QString& symbol) {
 
 Result<market::PriceTable> FinanceApp::_fetch_comparison_worker(market::MarketData& client,
                                                                 const QString& symbol,
-                                                                const QString& period,
-                                                                const QString& interval) {
+                                                                market::Period period,
+                                                                market::Interval interval) {
     return attempt(
         [&] {
             market::PriceTable history =
-                client.history(symbol.toStdString(), period.toStdString(), interval.toStdString());
+                client.history(symbol.toStdString(), period, interval);
             if (history.empty() || !history.close)
                 throw std::runtime_error("no price data for this period and interval");
             return history;
@@ -150,7 +150,7 @@ std::pair<bool, QString> FinanceApp::_show_comparison(const QString& symbol,
                                                       Result<market::PriceTable> history) {
     if (!history.ok())
         return {false, QStringLiteral("Comparing with %1 failed: %2").arg(symbol, history.error())};
-    const bool by_date = !market::is_intraday(ticker_info.interval.toStdString());
+    const bool by_date = !ticker_info.interval.intraday();
     switch (prices::add_comparison(chart, df_price, symbol, history.value(), by_date)) {
         case prices::Compared::NoCommonDates:
             return {false, prices::no_common_dates_text(symbol, ticker_info.ticker)};

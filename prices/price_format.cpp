@@ -161,14 +161,6 @@ QStringList widest_read_outs(const BarReading& pattern, double low, double high,
     return out;
 }
 
-std::size_t nearest_bar(const std::vector<double>& xs, double x) {
-    const auto idx =
-        static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
-    if (idx == 0) return 0;
-    if (idx == xs.size()) return xs.size() - 1;
-    return std::abs(xs[idx - 1] - x) <= std::abs(xs[idx] - x) ? idx - 1 : idx;
-}
-
 AxisSpan time_span(double first, double last, bool with_time) {
     if (last > first) {
         const double air = 0.02 * (last - first);

@@ -83,10 +83,6 @@ QString spoken_read_out(const QString& when, double close, const QString& events
 // counted: the window measures those as they come.
 QStringList widest_read_outs(const BarReading& pattern, double low, double high, QChar digit);
 
-// Index of the bar nearest to `x` in ascending `xs` (which must not be empty); a tie
-// goes to the earlier bar, and a pointer beyond either end takes the end bar.
-std::size_t nearest_bar(const std::vector<double>& xs, double x);
-
 // Where the hover label may lie in a chart area of `area` pixels whose plot (the axes'
 // frame) is `plot`: inside the plot and at least 16 px inside the area's edges. A plot
 // not laid out yet (empty) leaves the area's 16 px margins alone.

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -27,25 +28,12 @@
 #include "app/event_hook.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
+#include "market/exchange_clock.h"
 #include "prices/price_format.h"
-#include "prices/qcustomplot_include.h"
 #include "prices/price_health.h"
-#include "market/readers.h"
+#include "prices/qcustomplot_include.h"
 
 namespace {
-
-const QStringList kPeriods = [] {
-    QStringList periods;
-    for (std::string_view p : market::kPeriods)
-        periods << QString::fromLatin1(p.data(), qsizetype(p.size()));
-    return periods;
-}();
-const QStringList kIntervals = {
-    QStringLiteral("1m"),  QStringLiteral("2m"),  QStringLiteral("5m"),  QStringLiteral("15m"),
-    QStringLiteral("30m"), QStringLiteral("60m"), QStringLiteral("90m"), QStringLiteral("1h"),
-    QStringLiteral("1d"),  QStringLiteral("5d"),  QStringLiteral("1wk"), QStringLiteral("1mo"),
-    QStringLiteral("3mo"),
-};
 
 constexpr int kShownBars = 100;
 constexpr int kTableRows = 8;
@@ -76,14 +64,26 @@ void fit_columns(QTreeWidget* tree, int available) {
                                     extra * c / kColumnCount);
 }
 
-// A read-only list of the service's own codes: the field only ever holds one of them.
+QString code_text(auto code) {
+    return QString::fromLatin1(code.text().data(), qsizetype(code.text().size()));
+}
+
+// A read-only list of the service's own codes, in the order of `codes`: the field only
+// ever holds one of them, and its place in the list is the code's place in `codes`.
+template <class Code, std::size_t N>
 QComboBox* code_list(QWidget* parent, const QString& name, const QString& label,
-                     const QStringList& codes, const QString& initial) {
+                     const std::array<Code, N>& codes, Code initial) {
     auto* cb = make_read_only_list(parent, name, label, 6);
-    cb->addItems(codes);
-    cb->setCurrentText(initial);
-    cb->setMaxVisibleItems(codes.size());
+    for (const Code& code : codes) cb->addItem(code_text(code));
+    cb->setCurrentIndex(int(std::find(codes.begin(), codes.end(), initial) - codes.begin()));
+    cb->setMaxVisibleItems(int(N));
     return cb;
+}
+
+// The code a list made by code_list holds.
+template <class Code, std::size_t N>
+Code chosen_code(const QComboBox* list, const std::array<Code, N>& codes) {
+    return codes[std::clamp(list->currentIndex(), 0, int(N) - 1)];
 }
 
 QFont info_font() {
@@ -116,11 +116,6 @@ void check_shape(const market::PriceTable& df, const std::string& ticker) {
                                      kColumns[c].heading + " column has " +
                                      std::to_string(values->size()) + " values for " +
                                      std::to_string(df.size()) + " bars.");
-}
-
-std::int64_t now_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 QString value_of(const std::map<std::string, std::string>& info, const char* key) {
@@ -174,14 +169,14 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
     row.add(ticker_entry, 6, 12);
 
     row.caption(QStringLiteral("Period:"));
-    period_cb = code_list(box, QStringLiteral("period_cb"), QStringLiteral("Period"), kPeriods,
-                          DEFAULT_PERIOD);
+    period_cb = code_list(box, QStringLiteral("period_cb"), QStringLiteral("Period"),
+                          market::kPeriods, DEFAULT_PERIOD);
     period_var = TextVar::bind(period_cb);
     row.add(period_cb, 6, 12);
 
     row.caption(QStringLiteral("Interval:"));
     interval_cb = code_list(box, QStringLiteral("interval_cb"), QStringLiteral("Interval"),
-                            kIntervals, DEFAULT_INTERVAL);
+                            market::kIntervals, DEFAULT_INTERVAL);
     interval_var = TextVar::bind(interval_cb);
     row.add(interval_cb, 6, 12);
 
@@ -302,13 +297,14 @@ void FinanceApp::on_fetch_prices() {
                           QStringLiteral("Please enter or select a ticker."));
         return;
     }
-    const QString period = period_var.get();
-    const QString interval = interval_var.get();
+    const market::Period period = chosen_code(period_cb, market::kPeriods);
+    const market::Interval interval = chosen_code(interval_cb, market::kIntervals);
     const QString company = company_var.get();
     // The chart's comparisons come again with the new series.
     std::vector<QString> comparisons;
     for (const prices::Comparison& c : chart.comparisons) comparisons.push_back(c.symbol);
-    _set_busy(true, QStringLiteral("Fetching %1 (%2, %3)...").arg(ticker, period, interval));
+    _set_busy(true, QStringLiteral("Fetching %1 (%2, %3)...")
+                        .arg(ticker, code_text(period), code_text(interval)));
     background::run(
         this,
         [client = client_ptr(), ticker, period, interval, company, comparisons] {
@@ -323,8 +319,9 @@ void FinanceApp::on_fetch_prices() {
 }
 
 Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
-                                                    const QString& ticker, const QString& period,
-                                                    const QString& interval, const QString& company,
+                                                    const QString& ticker, market::Period period,
+                                                    market::Interval interval,
+                                                    const QString& company,
                                                     const std::vector<QString>& comparisons) {
     // The comparisons' histories are asked for beside the main series', so that all
     // arrive in the time of one.
@@ -347,8 +344,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             // The client delivers both or fails: a history without the details it
             // could not stand in for fails the whole fetch, so the window shows a name
             // and a currency only for data it has in full.
-            market::HistoryAndInfo got =
-                client.history_and_info(symbol, period.toStdString(), interval.toStdString());
+            market::HistoryAndInfo got = client.history_and_info(symbol, period, interval);
             market::PriceTable& df = got.history;
             if (df.empty())
                 throw std::runtime_error(
@@ -357,9 +353,9 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             const double last_close = df.close->back();
             QString name = value_of(got.info, "longName");
             if (name.isEmpty()) name = company.isEmpty() ? ticker : company;
-            const std::string bars = interval.toStdString();
             prices::HealthInput health{&df, &got.events, &got.dropped,
-                                       market::is_intraday(bars) || bars == "1d", now_seconds()};
+                                       interval.seconds() <= market::kSecondsPerDay,
+                                       market::now_seconds()};
             auto findings = prices::check_health(health);
             return PriceFetch{ticker,
                               name,

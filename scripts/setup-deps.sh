@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev ca-certificates openssl
   libsimdjson-dev libhowardhinnant-date-dev libfmt-dev tzdata
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   fonts-inter fonts-dejavu-core
   xvfb xauth imagemagick desktop-file-utils dpkg-dev file python3
   appstream groff-base

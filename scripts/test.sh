@@ -1,32 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: in a debug build, the
-# threaded suites again under ThreadSanitizer, and everything once more under
-# AddressSanitizer + UndefinedBehaviorSanitizer (with LeakSanitizer). GUI tests run
-# on Qt's offscreen platform, so no display is needed.
+# Installs what is missing, checks the format of the changed files, builds, and runs
+# every test: in a debug build, the threaded suites again under ThreadSanitizer, and
+# every suite once more under AddressSanitizer + UndefinedBehaviorSanitizer (with
+# LeakSanitizer). GUI tests run on Qt's offscreen platform, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+scripts/check-format.sh
+
 cmake --preset default
 cmake --build --preset default -j"$jobs"
 ctest --preset default -j"$jobs"
 
-# ThreadSanitizer over the suites that start background work. Qt and the other
-# system libraries are not instrumented, so this covers our threads only.
-threaded=(app_shell_test e2e_stress_test e2e_journey_test market_client_test price_fetch_yahoo_test
-          price_tab_test financials_tab_test lookup_popup_test)
+# ThreadSanitizer over the suites that start background work (labelled "threaded"
+# where they are declared). Qt and the other system libraries are not instrumented,
+# so this covers our threads only.
 cmake --preset tsan
-cmake --build --preset tsan -j"$jobs" --target "${threaded[@]}"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-for t in "${threaded[@]}"; do
-  bin=$(find build/tsan/tests -type f -name "$t" | head -n1)
-  echo "ThreadSanitizer: $t"
-  "$bin" --gtest_brief=1
-done
-unset TSAN_OPTIONS
+cmake --build --preset tsan -j"$jobs" --target quorvane-threaded-tests
+ctest --preset tsan -j"$jobs"
 
+# The sanitizers over every suite; the programs themselves and the checks of the
+# sources ran in the default build already.
 cmake --preset asan
-cmake --build --preset asan -j"$jobs"
+cmake --build --preset asan -j"$jobs" --target quorvane-tests
 ctest --preset asan -j"$jobs"

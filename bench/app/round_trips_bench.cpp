@@ -21,10 +21,10 @@
 
 #include "app/background.h"
 #include "app/finance_app.h"
-#include "bench/support/delay_proxy.h"
+#include "delay_proxy.h"
 #include "market/yahoo_client.h"
-#include "tests/support/fake_yahoo.h"
-#include "tests/support/recording_dialogs.h"
+#include "support/fake_yahoo.h"
+#include "support/recording_dialogs.h"
 
 namespace {
 

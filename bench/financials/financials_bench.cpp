@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "app/finance_app.h"
-#include "bench/support/quiet_market.h"
 #include "financials/statement_select.h"
 #include "financials/trend_panel.h"
+#include "quiet_market.h"
 
 namespace {
 

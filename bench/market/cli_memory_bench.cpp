@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "market/yahoo_client.h"
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 namespace {
 

@@ -20,11 +20,22 @@
 #include <string>
 
 #include "app/finance_app.h"
-#include "bench/support/quiet_market.h"
 #include "prices/chart_state.h"
 #include "prices/qcustomplot_include.h"
+#include "quiet_market.h"
 
 namespace {
+
+// A finished fetch of `df`, as the worker hands it to the UI thread.
+PriceFetch fetched(double last, market::PriceTable df) {
+    PriceFetch f;
+    f.ticker = QStringLiteral("XYZ");
+    f.long_name = QStringLiteral("Example Corp");
+    f.currency = QStringLiteral("USD");
+    f.last_close = last;
+    f.df = std::move(df);
+    return f;
+}
 
 // `n` bars, a random-looking walk, stamped every 5 minutes of a New York session so
 // the series has a time of day and every row shows one.
@@ -69,16 +80,7 @@ void BM_UpdateToPainted(benchmark::State& state) {
         const double last = df.close->back();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"),
-                                        QStringLiteral("Example Corp"),
-                                        QStringLiteral("USD"),
-                                        last,
-                                        std::move(df),
-                                        {},
-                                        {},
-                                        {},
-                                        {},
-                                        {}});
+        w->_update_prices_ui(fetched(last, std::move(df)));
         const QPixmap painted = w->grab();
         benchmark::DoNotOptimize(painted.cacheKey());
     }
@@ -91,16 +93,7 @@ struct HoverWindow {
     HoverWindow() {
         market::PriceTable df = intraday_series(100000);
         const double last = df.close->back();
-        w->_update_prices_ui(PriceFetch{QStringLiteral("XYZ"),
-                                        QStringLiteral("Example Corp"),
-                                        QStringLiteral("USD"),
-                                        last,
-                                        std::move(df),
-                                        {},
-                                        {},
-                                        {},
-                                        {},
-                                        {}});
+        w->_update_prices_ui(fetched(last, std::move(df)));
         QCoreApplication::processEvents();
     }
     // A pointer position over the plot, stepping across it.

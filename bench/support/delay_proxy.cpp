@@ -1,4 +1,4 @@
-#include "bench/support/delay_proxy.h"
+#include "delay_proxy.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -9,8 +9,7 @@ class QuietMarket final : public market::MarketData {
 public:
     market::Value search(const std::string&) override { return {}; }
     std::vector<market::SearchResult> direct_search(const std::string&, int) override { return {}; }
-    market::PriceTable history(const std::string&, const std::string&,
-                               const std::string&) override {
+    market::PriceTable history(const std::string&, market::Period, market::Interval) override {
         return {};
     }
     std::map<std::string, std::string> info(const std::string&) override { return {}; }

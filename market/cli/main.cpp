@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -25,8 +26,10 @@
 
 #include <fmt/format.h>
 
+#include "diagnose.h"
 #include "market/csv.h"
 #include "market/errors.h"
+#include "market/interval.h"
 #include "market/quote.h"
 #include "market/search_hits.h"
 #include "market/text.h"
@@ -48,11 +51,9 @@ commands:
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
                                    with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
                                    1y 2y 5y 10y ytd max; INTERVAL e.g. 1d)
-  info SYMBOL                      name, currency and more: key and value separated by a tab;
-                                   then the quote as the window's line gives it, a part a
-                                   line where the service sent it: change, market (its
-                                   state now), delay, day range, 52-week range, volume,
-                                   market cap ("as of" first when there is no change)
+  info SYMBOL                      name, currency and more, key and value separated by a tab;
+                                   then the quote's parts the service sent, one a line: change,
+                                   market, delay, day and 52-week ranges, volume, market cap
   statement SYMBOL income|balance|cashflow annual|quarterly
                                    a financial statement as CSV, periods newest first
   doctor [SYMBOL]                  checks each step of reaching the service and names the
@@ -122,8 +123,23 @@ void write_out(std::string_view text) {
         write_error = errno != 0 ? errno : EIO;
 }
 
+// "the PERIOD is one of 1d 5d ..., not "7mo"", naming every value the service serves.
+template <class Value, std::size_t N>
+Value one_of(const std::array<Value, N>& values, const std::string& text, const char* what) {
+    if (const auto value = Value::parse(text)) return *value;
+    std::string names;
+    for (const Value& v : values) names += (names.empty() ? "" : " ") + std::string(v.text());
+    throw Usage(fmt::format("the {} is one of {}, not \"{}\"", what, names, shown(text)));
+}
+
+market::Period period(const std::string& text) { return one_of(market::kPeriods, text, "PERIOD"); }
+
+market::Interval interval(const std::string& text) {
+    return one_of(market::kIntervals, text, "INTERVAL");
+}
+
 int history(market::YahooClient& client, const Args& args) {
-    const auto t = client.history(args[0], args[1], args[2]);
+    const auto t = client.history(args[0], period(args[1]), interval(args[2]));
     if (t.empty()) {
         std::fputs("quorvane-cli: no price data returned; try a longer period or a higher interval\n",
                    stderr);
@@ -141,10 +157,7 @@ int info(market::YahooClient& client, const Args& args) {
             "quorvane-cli: the company details failed, so these come from the price history: {}\n",
             market::escape_controls(details.stand_in_for));
     for (const auto& [k, v] : details.fields) print_line({k, v});
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    for (const auto& part : market::quote_parts(details.quote, now))
+    for (const auto& part : market::quote_parts(details.quote, market::now_seconds()))
         print_line({std::string(part.name), std::string(part.value())});
     return 0;
 }
@@ -188,22 +201,7 @@ int statement(market::YahooClient& client, const Args& args) {
 }
 
 int doctor(market::YahooClient& client, const Args& args) {
-    const auto steps = client.diagnose(args.empty() ? "AAPL" : args[0]);
-    const market::DiagnosticStep* first_failure = nullptr;
-    for (const auto& s : steps) {
-        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", market::escape_controls(s.detail));
-        if (!s.ok && !first_failure) first_failure = &s;
-    }
-    // A session cookie that neither the cookie host nor the consent walk gave is the
-    // consent walk's failure: in some countries the cookie host never gives one.
-    if (first_failure && first_failure->name == "cookie") {
-        const auto consent = std::find_if(steps.begin(), steps.end(),
-                                          [](const auto& s) { return s.name == "consent"; });
-        if (consent != steps.end() && !consent->ok) first_failure = &*consent;
-    }
-    if (first_failure) fmt::print("first failing step: {}\n", first_failure->name);
-    std::fflush(stdout);
-    return first_failure ? 1 : 0;
+    return print_diagnosis(client, args.empty() ? "AAPL" : args[0]);
 }
 
 // The operands a command needs are there and make sense, before anything is sent.
@@ -219,10 +217,8 @@ void check_search(const Args& args) { given(args[0], "search TEXT"); }
 
 void check_history(const Args& args) {
     check_symbol(args);
-    if (std::find(market::kPeriods.begin(), market::kPeriods.end(), args[1]) ==
-        market::kPeriods.end())
-        throw Usage("the PERIOD is one of " + fmt::format("{}", fmt::join(market::kPeriods, " ")) +
-                    ", not \"" + shown(args[1]) + "\"");
+    period(args[1]);
+    interval(args[2]);
 }
 
 void check_statement(const Args& args) {

@@ -9,8 +9,8 @@
 
 #include "app/finance_app.h"
 #include "app/resources.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
+#include "support/fake_market.h"
+#include "support/recording_dialogs.h"
 
 namespace {
 

@@ -24,8 +24,7 @@ class WarmingMarket final : public market::MarketData {
 public:
     market::Value search(const std::string&) override { return {}; }
     std::vector<market::SearchResult> direct_search(const std::string&, int) override { return {}; }
-    market::PriceTable history(const std::string&, const std::string&,
-                               const std::string&) override {
+    market::PriceTable history(const std::string&, market::Period, market::Interval) override {
         return {};
     }
     std::map<std::string, std::string> info(const std::string&) override { return {}; }
@@ -70,7 +69,7 @@ TEST(DeferredClient, RequestsBeforeTheWarmUpMakeOneClientAndReachIt) {
     fake->on_statement = [](const std::string&, market::StatementKind, market::Frequency) {
         return market::StatementTable{};
     };
-    fake->on_history = [](const std::string&, const std::string&, const std::string&) {
+    fake->on_history = [](const std::string&, const market::Period&, const market::Interval&) {
         return market::PriceTable{};
     };
     fake->on_search = [](const std::string&) { return market::Value{}; };

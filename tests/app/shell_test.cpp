@@ -19,7 +19,7 @@
 #include "app/constants.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
-#include "tests/support/window.h"
+#include "support/window.h"
 
 namespace {
 
@@ -234,7 +234,8 @@ TEST_F(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
 TEST_F(Background, ClosingTheWindowDuringAFetchLeavesNoCrash) {
     std::promise<void> release;
     auto released = release.get_future().share();
-    market->on_history = [released](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [released](const std::string&, const market::Period&,
+                                    const market::Interval&) {
         released.wait();
         return make_daily_prices(300);
     };

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "app/finance_app.h"
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

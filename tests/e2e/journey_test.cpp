@@ -20,9 +20,9 @@
 #include "app/background.h"
 #include "app/finance_app.h"
 #include "prices/qcustomplot_include.h"
-#include "tests/support/fake_yahoo.h"
-#include "tests/support/csv_reader.h"
-#include "tests/support/window.h"
+#include "support/csv_reader.h"
+#include "support/fake_yahoo.h"
+#include "support/window.h"
 
 namespace {
 

@@ -6,15 +6,16 @@
 
 #include "app/background.h"
 #include "app/finance_app.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
-#include "tests/support/wait.h"
+#include "support/fake_market.h"
+#include "support/recording_dialogs.h"
+#include "support/wait.h"
 
 TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto market = std::make_shared<FakeMarket>();
-    market->on_history = [released](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [released](const std::string&, const market::Period&,
+                                    const market::Interval&) {
         released.wait();
         return make_daily_prices(500);
     };

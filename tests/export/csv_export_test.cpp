@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "tests/support/csv_reader.h"
-#include "tests/export/file_size_limit.h"
-#include "tests/support/window.h"
+#include "file_size_limit.h"
+#include "support/csv_reader.h"
+#include "support/window.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <limits>
 
 #include "export/csv.h"
-#include "tests/support/csv_reader.h"
-#include "tests/export/file_size_limit.h"
-#include "tests/support/fake_market.h"
+#include "file_size_limit.h"
+#include "support/csv_reader.h"
+#include "support/fake_market.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "financials/trend.h"
 #include "financials/trend_panel.h"
 #include "market/errors.h"
-#include "tests/financials/statements.h"
-#include "tests/support/window.h"
+#include "statements.h"
+#include "support/window.h"
 
 namespace {
 

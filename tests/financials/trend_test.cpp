@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "financials/trend.h"
-#include "tests/financials/statements.h"
-#include "tests/support/wait.h"
+#include "statements.h"
+#include "support/wait.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    for (const char* interval : {"1d", "1wk", "1mo", "1m"}) {
+    for (const market::Interval interval : {market::Interval("1d"), market::Interval("1wk"),
+                                            market::Interval("1mo"), market::Interval("1m")}) {
         try {
             const auto answer = market::read_chart(body, interval);
             const auto& t = answer.table;

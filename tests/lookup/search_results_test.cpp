@@ -5,8 +5,8 @@
 
 #include "app/finance_app.h"
 #include "lookup/search_results.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/sample_search.h"
+#include "support/fake_market.h"
+#include "support/sample_search.h"
 
 using market::List;
 using market::Mapping;

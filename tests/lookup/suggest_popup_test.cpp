@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "lookup/search_results.h"
-#include "tests/support/window.h"
+#include "support/window.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_yahoo.h"
-#include "tests/support/process.h"
-#include "tests/support/csv_reader.h"
+#include "support/csv_reader.h"
+#include "support/fake_yahoo.h"
+#include "support/process.h"
 
 namespace {
 
@@ -187,6 +187,7 @@ const OptionCase kBadOptions[] = {
     {"doctor_empty_symbol", {"doctor", ""}, "SYMBOL"},
     {"search_empty_text", {"search", ""}, "TEXT"},
     {"history_unknown_period", {"history", "AAPL", "7mo", "1d"}, "\"7mo\""},
+    {"history_unknown_interval", {"history", "AAPL", "6mo", "4h"}, "\"4h\""},
     {"option_after_the_command", {"info", "AAPL", "--fast"}, "--fast"},
     {"unknown_option", {"--fast", "info", "AAPL"}, "--fast"},
     {"unknown_command", {"quote", "AAPL"}, "quote"},

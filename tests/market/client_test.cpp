@@ -20,7 +20,7 @@
 #include "market/quote.h"
 #include "market/readers.h"
 #include "market/yahoo_client.h"
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 using namespace market;
 using namespace std::chrono_literals;

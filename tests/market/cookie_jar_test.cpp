@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "market/cookie_jar.h"
+#include "cookie_jar.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "market/csv.h"
-#include "tests/support/csv_reader.h"
-#include "tests/support/sample_prices.h"
+#include "support/csv_reader.h"
+#include "support/sample_prices.h"
 
 namespace {
 

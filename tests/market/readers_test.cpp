@@ -193,7 +193,7 @@ TEST(ChartReader, LateEveningRuleHoldsForDaysAndWeeksEastAndWestOfUtc) {
                              std::to_string(minute));
                 const auto body = chart_body(zone, {local_time(zone, 2024, 3, 7, hour, minute)},
                                              R"({"close":[1]})", "", interval);
-                const auto t = read_chart(body, interval).table;
+                const auto t = read_chart(body, Interval::parse(interval).value()).table;
                 ASSERT_EQ(t.size(), 1u);
                 EXPECT_EQ(t.date[0], local_time(zone, 2024, 3, day));
             }

@@ -13,7 +13,7 @@
 #include "market/quote.h"
 #include "market/readers.h"
 #include "market/yahoo_client.h"
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 using namespace market;
 namespace fs = std::filesystem;
@@ -109,7 +109,7 @@ class RecordedCharts : public Recordings, public testing::WithParamInterface<Cha
 TEST_P(RecordedCharts, NormaliseWithoutLosingOrInventingBars) {
     const auto& c = GetParam();
     fake.serve(std::string("/v8/finance/chart/") + c.symbol, load(c.file).response);
-    const auto t = client.history(c.symbol, "6mo", c.interval);
+    const auto t = client.history(c.symbol, "6mo", market::Interval::parse(c.interval).value());
     ASSERT_EQ(t.size(), c.rows);
     if (c.rows == 0) return;
     EXPECT_EQ(t.clock.zone_name(), c.zone);

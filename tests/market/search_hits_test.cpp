@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "market/search_hits.h"
-#include "tests/support/sample_search.h"
+#include "support/sample_search.h"
 
 using market::List;
 using market::Mapping;

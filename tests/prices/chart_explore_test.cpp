@@ -8,10 +8,10 @@
 #include <QWheelEvent>
 #include <tuple>
 
+#include "price_window.h"
 #include "prices/chart_view.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
-#include "tests/prices/price_window.h"
 
 namespace prices_test {
 namespace {

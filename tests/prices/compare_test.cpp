@@ -9,8 +9,8 @@
 #include <limits>
 #include <ostream>
 
+#include "bar_table.h"
 #include "prices/compare.h"
-#include "tests/prices/bar_table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <ostream>
 
+#include "bar_table.h"
 #include "prices/measure.h"
-#include "tests/prices/bar_table.h"
 
 namespace {
 

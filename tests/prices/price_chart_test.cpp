@@ -4,9 +4,9 @@
 #include <QSet>
 #include <QMouseEvent>
 
+#include "price_window.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
-#include "tests/prices/price_window.h"
 
 namespace prices_test {
 namespace {

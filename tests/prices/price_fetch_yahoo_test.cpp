@@ -8,8 +8,8 @@
 
 #include "app/finance_app.h"
 #include "market/yahoo_client.h"
-#include "tests/support/fake_yahoo.h"
-#include "tests/support/window.h"
+#include "support/fake_yahoo.h"
+#include "support/window.h"
 
 namespace prices_test {
 namespace {

@@ -2,6 +2,7 @@
 // the nearest bar under the pointer and where the hover label goes.
 
 #include "prices/price_format.h"
+#include "prices/chart_view.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,7 @@ class NearestBar : public ::testing::TestWithParam<NearestCase> {};
 
 TEST_P(NearestBar, BinarySearchWithTiesToTheEarlierBar) {
     const NearestCase& c = GetParam();
-    EXPECT_EQ(prices::nearest_bar(c.xs, c.x), c.bar);
+    EXPECT_EQ(prices::nearest_bar_in(c.xs, c.x, {0, c.xs.size()}), c.bar);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, NearestBar, ::testing::ValuesIn(kNearest),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -13,7 +13,7 @@
 #include "prices/price_events.h"
 #include "prices/price_format.h"
 #include "prices/price_health.h"
-#include "tests/support/wait.h"
+#include "support/wait.h"
 
 namespace {
 

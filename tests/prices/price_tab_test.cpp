@@ -13,10 +13,10 @@
 #include <stdexcept>
 
 #include "market/errors.h"
+#include "price_window.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
-#include "tests/prices/price_window.h"
-#include "tests/support/wait.h"
+#include "support/wait.h"
 
 namespace prices_test {
 namespace {
@@ -464,7 +464,8 @@ TEST_F(PriceWindowTest, KeyboardComesBackToFetchAfterAFetch) {
     EXPECT_EQ(QApplication::focusWidget(), app->fetch_btn);
 
     Latch held;
-    market->on_history = [gate = held.gate()](const std::string&, const std::string&, const std::string&) {
+    market->on_history = [gate = held.gate()](const std::string&, const market::Period&,
+                                              const market::Interval&) {
         gate.wait();
         return daily_prices(5);
     };

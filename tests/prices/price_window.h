@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "app/constants.h"
-#include "tests/support/window.h"
+#include "support/window.h"
 
 namespace prices_test {
 

@@ -1,4 +1,4 @@
-#include "tests/support/fake_market.h"
+#include "support/fake_market.h"
 
 #include <stdexcept>
 
@@ -46,15 +46,17 @@ std::vector<market::SearchResult> FakeMarket::direct_search(const std::string& q
     return on_direct_search(query, count);
 }
 
-market::PriceTable FakeMarket::history(const std::string& symbol, const std::string& period,
-                                       const std::string& interval) {
-    record("history " + symbol + " " + period + " " + interval);
+market::PriceTable FakeMarket::history(const std::string& symbol, market::Period period,
+                                       market::Interval interval) {
+    record("history " + symbol + " " + std::string(period.text()) + " " +
+           std::string(interval.text()));
     if (!on_history) unscripted("history");
     return on_history(symbol, period, interval);
 }
 
-market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol, const std::string& period,
-                                                    const std::string& interval) {
+market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol,
+                                                    market::Period period,
+                                                    market::Interval interval) {
     market::HistoryAndInfo out = MarketData::history_and_info(symbol, period, interval);
     out.events = events;
     out.dropped = dropped;

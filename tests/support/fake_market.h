@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "market/market_data.h"
-#include "tests/support/sample_prices.h"
+#include "support/sample_prices.h"
 
 class FakeMarket final : public market::MarketData {
 public:
     std::function<market::Value(const std::string&)> on_search;
     std::function<std::vector<market::SearchResult>(const std::string&, int)> on_direct_search;
-    std::function<market::PriceTable(const std::string&, const std::string&, const std::string&)>
+    std::function<market::PriceTable(const std::string&, const market::Period&,
+                                     const market::Interval&)>
         on_history;
     std::function<std::map<std::string, std::string>(const std::string&)> on_info;
     std::function<market::StatementTable(const std::string&, market::StatementKind,
@@ -29,11 +30,11 @@ public:
 
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
-    market::PriceTable history(const std::string& symbol, const std::string& period,
-                               const std::string& interval) override;
+    market::PriceTable history(const std::string& symbol, market::Period period,
+                               market::Interval interval) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
-    market::HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
-                                            const std::string& interval) override;
+    market::HistoryAndInfo history_and_info(const std::string& symbol, market::Period period,
+                                            market::Interval interval) override;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
 

@@ -1,4 +1,4 @@
-#include "tests/support/fake_yahoo.h"
+#include "support/fake_yahoo.h"
 
 #include <httplib.h>
 #include <simdjson.h>

@@ -1,4 +1,4 @@
-#include "tests/support/sample_prices.h"
+#include "support/sample_prices.h"
 
 #include <date/tz.h>
 

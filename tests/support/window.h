@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "app/finance_app.h"
-#include "tests/support/fake_market.h"
-#include "tests/support/recording_dialogs.h"
-#include "tests/support/wait.h"
+#include "support/fake_market.h"
+#include "support/recording_dialogs.h"
+#include "support/wait.h"
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -51,8 +51,8 @@ protected:
     }
     // Every history the market is asked for is `table`.
     void serve(market::PriceTable table) {
-        market->on_history = [table = std::move(table)](const std::string&, const std::string&,
-                                                        const std::string&) { return table; };
+        market->on_history = [table = std::move(table)](const std::string&, const market::Period&,
+                                                        const market::Interval&) { return table; };
     }
 
     // A choice made by the user: the list's value changes and `activated` fires.

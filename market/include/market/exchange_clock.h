@@ -62,4 +62,7 @@ private:
 // also before 1970.
 std::int64_t floor_days(std::int64_t local_seconds);
 
+// The present instant, in seconds since the Unix epoch (UTC).
+std::int64_t now_seconds();
+
 }  // namespace market

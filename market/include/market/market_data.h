@@ -3,13 +3,12 @@
 // this interface; the real YahooClient implements it and tests substitute fakes.
 // Every operation may be called from any thread and from several at once.
 
-#include <array>
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "market/interval.h"
 #include "market/types.h"
 
 namespace market {
@@ -24,10 +23,6 @@ struct HistoryAndInfo {
     // The quote at a glance: the details' numbers, the history's meta data for the rest.
     Quote quote;
 };
-
-// The periods of price history the service serves (its chart's ranges), shortest first.
-inline constexpr std::array<std::string_view, 11> kPeriods = {"1d", "5d", "1mo", "3mo", "6mo", "1y",
-                                                              "2y", "5y", "10y", "ytd", "max"};
 
 class MarketData {
 public:
@@ -45,8 +40,7 @@ public:
     // Price history with adjusted prices. An answer without bars is an empty
     // table; a service error throws with the service's own description, an answer of
     // another shape with an error naming the endpoint.
-    virtual PriceTable history(const std::string& symbol, const std::string& period,
-                               const std::string& interval) = 0;
+    virtual PriceTable history(const std::string& symbol, Period period, Interval interval) = 0;
 
     // Descriptive information; holds at least "longName" and "currency" when known.
     virtual std::map<std::string, std::string> info(const std::string& symbol) = 0;
@@ -60,8 +54,8 @@ public:
     // after the other, and for the information only when the history has bars; a
     // failure of either throws. A client may ask for both at the same time and let
     // the history's own meta data stand in for information that failed.
-    virtual HistoryAndInfo history_and_info(const std::string& symbol, const std::string& period,
-                                            const std::string& interval) {
+    virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
+                                            Interval interval) {
         HistoryAndInfo out{history(symbol, period, interval), {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "market/interval.h"
 #include "market/types.h"
 
 namespace market {
@@ -33,10 +34,8 @@ struct ChartAnswer {
 
 // `interval` is the interval that was asked for; it decides whether bars are days
 // (stamped at exchange-local midnight) or intraday (kept as they are).
-ChartAnswer read_chart(std::string_view body, std::string_view interval,
+ChartAnswer read_chart(std::string_view body, Interval interval,
                        std::string_view what = "the price history");
-
-bool is_intraday(std::string_view interval);
 
 // --- search (/v1/finance/search) -------------------------------------------------
 

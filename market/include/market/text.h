@@ -23,7 +23,7 @@ std::string excerpt(std::string_view body, std::size_t max_bytes = 40);
 // rest.
 std::string clip(std::string_view text, std::size_t max_chars = 80);
 
-// `text` without the spaces, tabs and line ends around it.
+// `text` without the white space around it (spaces, tabs, line and form feeds).
 std::string_view trim(std::string_view text);
 
 }  // namespace market

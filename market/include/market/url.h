@@ -15,7 +15,4 @@ std::string percent_encode(std::string_view text, bool plus_for_space);
 // A single URL path segment: percent-encoded, and never "." or "..".
 std::string path_segment(std::string_view text);
 
-// Host (and port) part of an absolute URL, lower-cased; empty when there is none.
-std::string url_authority(std::string_view url);
-
 }  // namespace market

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "market/quote_fields.h"
+#include "quote_fields.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "market/json_util.h"
+#include "json_util.h"
 
 namespace market {
 

@@ -6,6 +6,8 @@
 // the same time; callers on any thread wait for their own. Cookies are the client's
 // own (CookieJar), sent and kept for session requests only.
 
+#include "internal.h"
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -13,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "market/cookie_jar.h"
+#include "cookie_jar.h"
 #include "market/errors.h"
-#include "market/yahoo_client.h"
+#include "market/yahoo_settings.h"
 
 namespace market {
 

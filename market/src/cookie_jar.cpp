@@ -1,4 +1,4 @@
-#include "market/cookie_jar.h"
+#include "cookie_jar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,45 +6,12 @@
 
 #include <date/date.h>
 
+#include "ascii.h"
 #include "market/text.h"
+#include "url_parts.h"
 
 namespace market {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-struct UrlParts {
-    bool https = false;
-    std::string host;  // lower case, no port
-    std::string path;  // "/" at least, no query
-};
-
-UrlParts parse_url(std::string_view url) {
-    UrlParts parts;
-    const auto scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return parts;
-    parts.https = lower(url.substr(0, scheme_end)) == "https";
-    std::string_view rest = url.substr(scheme_end + 3);
-    const auto path_start = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, path_start);
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority = authority.substr(at + 1);
-    if (!authority.empty() && authority.front() == '[') {
-        authority = authority.substr(0, authority.find(']') + 1);
-    } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
-        authority = authority.substr(0, colon);
-    }
-    parts.host = lower(authority);
-    std::string_view path = path_start == std::string_view::npos ? "" : rest.substr(path_start);
-    path = path.substr(0, path.find_first_of("?#"));
-    parts.path = path.empty() || path.front() != '/' ? "/" : std::string(path);
-    return parts;
-}
 
 bool domain_match(const std::string& host, const std::string& domain) {
     if (host == domain) return true;
@@ -102,7 +69,7 @@ std::optional<CookieJar::Clock::time_point> parse_cookie_date(std::string_view t
             continue;
         }
         if (!month && token.size() >= 3) {
-            const std::string prefix = lower(token.substr(0, 3));
+            const std::string prefix = ascii_lower(token.substr(0, 3));
             for (int k = 0; k < 12; ++k)
                 if (prefix == kMonths[k]) month = k + 1;
             if (month) continue;
@@ -146,11 +113,11 @@ void CookieJar::store(std::string_view set_cookie, std::string_view url, Clock::
         const std::string_view attribute = trim(attributes.substr(0, next));
         attributes = next == std::string_view::npos ? std::string_view() : attributes.substr(next + 1);
         const auto a_eq = attribute.find('=');
-        const std::string key = lower(trim(attribute.substr(0, a_eq)));
+        const std::string key = ascii_lower(trim(attribute.substr(0, a_eq)));
         const std::string_view value =
             a_eq == std::string_view::npos ? std::string_view() : trim(attribute.substr(a_eq + 1));
         if (key == "domain" && !value.empty()) {
-            std::string domain = lower(value.front() == '.' ? value.substr(1) : value);
+            std::string domain = ascii_lower(value.front() == '.' ? value.substr(1) : value);
             // A cookie for another site than the one that answered is not kept.
             if (!domain_match(request.host, domain)) return;
             cookie.domain = std::move(domain);

@@ -1,10 +1,7 @@
-#include "market/http.h"
-
-#include <curl/curl.h>
+#include "http.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -15,77 +12,17 @@
 
 #include <fmt/format.h>
 
+#include "ascii.h"
+#include "curl.h"
 #include "market/errors.h"
-#include "market/text.h"
-#include "market/url.h"
+#include "url_parts.h"
 
 namespace market {
 namespace {
 
-// A move-only owner of each C handle.
-class CurlEasy {
-public:
-    CurlEasy();
-    // No handle yet.
-    explicit CurlEasy(std::nullptr_t) : h_(nullptr) {}
-    ~CurlEasy();
-    CurlEasy(CurlEasy&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    CurlEasy& operator=(CurlEasy&& other) noexcept {
-        if (this != &other) {
-            if (h_) curl_easy_cleanup(h_);
-            h_ = std::exchange(other.h_, nullptr);
-        }
-        return *this;
-    }
-    CurlEasy(const CurlEasy&) = delete;
-    CurlEasy& operator=(const CurlEasy&) = delete;
-    CURL* get() const { return h_; }
-
-private:
-    CURL* h_;
-};
-
-class CurlSlist {
-public:
-    CurlSlist() = default;
-    ~CurlSlist() { curl_slist_free_all(l_); }
-    CurlSlist(CurlSlist&& other) noexcept : l_(std::exchange(other.l_, nullptr)) {}
-    CurlSlist& operator=(CurlSlist&& other) = delete;
-    CurlSlist(const CurlSlist&) = delete;
-    CurlSlist& operator=(const CurlSlist&) = delete;
-    void append(const std::string& line);
-    curl_slist* get() const { return l_; }
-
-private:
-    curl_slist* l_ = nullptr;
-};
-
-// A CURLSH with its lock callbacks: DNS answers and TLS sessions, so that a new
-// connection to a known host resumes its TLS session. Not movable: libcurl keeps a
-// pointer to it.
-class CurlShare {
-public:
-    CurlShare();
-    ~CurlShare();
-    CurlShare(const CurlShare&) = delete;
-    CurlShare& operator=(const CurlShare&) = delete;
-    CURLSH* get() const { return h_; }
-
-private:
-    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
-    static void unlock(CURL*, curl_lock_data data, void* self);
-    CURLSH* h_;
-    std::mutex locks_[CURL_LOCK_DATA_LAST];
-};
-
 // Bodies larger than this are refused: no answer of the service comes near it, and
 // a misbehaving server must not fill the memory.
 constexpr std::size_t kMaxBody = 64u << 20;
-
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The body as it arrives. Past the first megabyte it is kept in pieces of a megabyte
 // and joined once at the end: a growing string would copy itself at every doubling
@@ -144,122 +81,6 @@ void set(CURL* h, CURLoption option, T value) {
     curl_easy_setopt(h, option, value);
 }
 
-// A failed transfer as one plain sentence and what to do; libcurl's own words (its
-// error buffer, else the code's text) go to the details.
-MarketError transport_error(CURLcode code, const char* detail, const std::string& what,
-                            const std::string& url) {
-    const std::string host = clip(url_authority(url));
-    const std::string words =
-        clip(escape_controls(detail && *detail ? detail : curl_easy_strerror(code)));
-    const auto error = [&](ErrorKind kind, std::string message) {
-        return MarketError(kind, std::move(message), 0, code).with_details(words);
-    };
-    switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return error(ErrorKind::Dns, fmt::format("Could not find the host {} for {}; check the "
-                                                     "internet connection and DNS",
-                                                     host, what));
-        case CURLE_COULDNT_CONNECT:
-            return error(
-                ErrorKind::Connect,
-                fmt::format("Could not connect to {} for {}; check the internet connection", host,
-                            what));
-        case CURLE_OPERATION_TIMEDOUT:
-            return error(
-                ErrorKind::Timeout,
-                fmt::format("Yahoo Finance did not answer {} in time ({}); try again later", what,
-                            host));
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-            return error(
-                ErrorKind::Tls,
-                fmt::format("The secure connection to {} for {} failed; the certificate could "
-                            "not be verified or TLS broke off",
-                            host, what));
-        case CURLE_GOT_NOTHING:
-            return error(
-                ErrorKind::Transport,
-                fmt::format("Yahoo Finance closed the connection without answering {}; try "
-                            "again.",
-                            what));
-        case CURLE_SEND_ERROR:
-            return error(
-                ErrorKind::Transport,
-                fmt::format("The connection to Yahoo Finance broke off while asking for {}; "
-                            "try again.",
-                            what));
-        case CURLE_PARTIAL_FILE:
-        case CURLE_RECV_ERROR:
-        case CURLE_HTTP2:
-        case CURLE_HTTP2_STREAM:
-            return error(
-                ErrorKind::Transport,
-                fmt::format("The connection to Yahoo Finance broke off while {} was arriving; "
-                            "try again.",
-                            what));
-        case CURLE_BAD_CONTENT_ENCODING:
-            return error(
-                ErrorKind::Transport,
-                fmt::format("Yahoo Finance sent a damaged answer for {}; try again.", what));
-        default:
-            return error(
-                ErrorKind::Transport,
-                fmt::format("The connection to Yahoo Finance failed during {}; try again.", what));
-    }
-}
-
-// ------------------------------------------------------------------ owners
-
-CurlEasy::CurlEasy() : h_((global_init(), curl_easy_init())) {
-    if (!h_) throw MarketError(ErrorKind::Transport, "Could not start the HTTPS client (out of memory)");
-}
-
-CurlEasy::~CurlEasy() {
-    if (h_) curl_easy_cleanup(h_);
-}
-
-
-
-void CurlSlist::append(const std::string& line) {
-    curl_slist* next = curl_slist_append(l_, line.c_str());
-    if (!next) throw MarketError(ErrorKind::Transport, "Could not build the request (out of memory)");
-    l_ = next;
-}
-
-CurlShare::CurlShare() : h_((global_init(), curl_share_init())) {
-    if (!h_) throw MarketError(ErrorKind::Transport, "Could not start the HTTPS client (out of memory)");
-    curl_share_setopt(h_, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(h_, CURLSHOPT_LOCKFUNC, &CurlShare::lock);
-    curl_share_setopt(h_, CURLSHOPT_UNLOCKFUNC, &CurlShare::unlock);
-    curl_share_setopt(h_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(h_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-}
-
-CurlShare::~CurlShare() { curl_share_cleanup(h_); }
-
-void CurlShare::lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-    static_cast<CurlShare*>(self)->locks_[data].lock();
-}
-
-void CurlShare::unlock(CURL*, curl_lock_data data, void* self) {
-    static_cast<CurlShare*>(self)->locks_[data].unlock();
-}
-
-
-
-}  // namespace
-
-// --------------------------------------------------------------- transport
-
-namespace {
-
 // One transfer: the request, the handle running it, and what came back so far.
 struct Job {
     HttpRequest request;
@@ -276,6 +97,11 @@ struct Job {
                         PendingResponse::Failure{e.kind(), e.what(), e.http_status(),
                                                  e.transport_code(), e.details()}});
     }
+    // The client closed before the transfer could end.
+    void closed() {
+        fail(MarketError(ErrorKind::Transport,
+                         "The connection was closed before " + what + " ended"));
+    }
 };
 
 size_t read_header(char* data, size_t size, size_t count, void* user) {
@@ -286,10 +112,7 @@ size_t read_header(char* data, size_t size, size_t count, void* user) {
     if (line.rfind("HTTP/", 0) == 0) job->set_cookies.clear();
     constexpr std::string_view kSetCookie = "set-cookie:";
     if (line.size() > kSetCookie.size()) {
-        std::string name(line.substr(0, kSetCookie.size()));
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name == kSetCookie) {
+        if (ascii_lower(line.substr(0, kSetCookie.size())) == kSetCookie) {
             std::string_view value = line.substr(kSetCookie.size());
             while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
             job->set_cookies.emplace_back(value);
@@ -305,7 +128,7 @@ constexpr std::size_t kIdleHandles = 16;
 
 struct HttpTransport::Impl {
     explicit Impl(const YahooSettings& s) : settings(s), multi(curl_multi_init()) {
-        if (!multi) throw MarketError(ErrorKind::Transport, "Could not start the HTTPS client (out of memory)");
+        if (!multi) throw cannot_start();
         for (const auto& entry : settings.connect_to) connect_to.append(entry);
         curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxConnections);
         network = std::thread([this] { run(); });
@@ -498,17 +321,13 @@ void HttpTransport::Impl::run() {
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // Closing: whoever still waits learns it at once.
-    const auto closed = [](Job& job) {
-        job.fail(MarketError(ErrorKind::Transport,
-                             "The connection was closed before " + job.what + " ended"));
-    };
     for (auto& [handle, job] : running) {
         curl_multi_remove_handle(multi, handle);
-        closed(*job);
+        job->closed();
     }
     running.clear();
     std::lock_guard lock(mutex);
-    for (auto& job : incoming) closed(*job);
+    for (auto& job : incoming) job->closed();
     incoming.clear();
 }
 
@@ -546,8 +365,7 @@ PendingResponse HttpTransport::start(HttpRequest request, std::string what) {
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) {
-            job->fail(MarketError(ErrorKind::Transport,
-                                  "The connection was closed before " + job->what + " ended"));
+            job->closed();
             return answer;
         }
         impl_->incoming.push_back(std::move(job));
@@ -566,52 +384,6 @@ CookieJar& HttpTransport::cookies() { return impl_->jar; }
 
 TransportStats HttpTransport::stats() const {
     return {impl_->requests.load(), impl_->connects.load()};
-}
-
-// ----------------------------------------------------------------- helpers
-
-std::string percent_encode(std::string_view text, bool plus_for_space) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else if (c == ' ' && plus_for_space) {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string path_segment(std::string_view text) {
-    if (text == "." || text == "..") {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) out += "%2E";
-        return out;
-    }
-    return percent_encode(text, false);
-}
-
-std::string url_authority(std::string_view url) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string_view::npos) return {};
-    auto rest = url.substr(scheme + 3);
-    const auto end = rest.find_first_of("/?#");
-    if (end != std::string_view::npos) rest = rest.substr(0, end);
-    // Credentials in a URL are never ours; keep only what follows them.
-    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-    std::string out(rest);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 }  // namespace market

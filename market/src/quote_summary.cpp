@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "market/json_util.h"
-#include "market/quote_fields.h"
+#include "json_util.h"
+#include "quote_fields.h"
 #include "market/readers.h"
 
 namespace market {

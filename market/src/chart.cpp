@@ -18,13 +18,15 @@
 
 #include <fmt/format.h>
 
-#include "market/json_util.h"
-#include "market/quote_fields.h"
+#include "chart_arrays.h"
+#include "json_util.h"
+#include "quote_fields.h"
 #include "market/readers.h"
 
 namespace market {
 namespace {
 
+using namespace chart;
 using namespace std::chrono;
 using simdjson::SUCCESS;
 using simdjson::dom::array;
@@ -37,223 +39,6 @@ constexpr std::string_view kEndpoint = "/v8/finance/chart";
 // arithmetic could overflow.
 constexpr std::int64_t kEarliest = -4'000'000'000;  // 1843
 constexpr std::int64_t kLatest = 32'503'680'000;    // 3000
-
-// The value columns of an answer, in the order of this enum.
-enum Column { kOpen, kHigh, kLow, kClose, kVolume, kAdjClose, kColumns };
-constexpr std::array<std::string_view, kColumns> kColumnNames = {"open",  "high",   "low",
-                                                                 "close", "volume", "adjclose"};
-
-// ------------------------------------------------------------ the bar arrays
-
-// Where the bar arrays of the first result lie in the text: the inside of each one,
-// between its brackets. Empty where the answer has none at that place.
-struct BarArrays {
-    std::string_view timestamp;
-    std::array<std::string_view, kColumns> columns;
-    std::array<bool, kColumns> present{};
-    bool timestamp_present = false;
-};
-
-// One open container while scanning: an object (with the key of the value being
-// read) or an array (with the index of the element being read).
-struct Frame {
-    bool object = false;
-    std::string_view key;
-    std::size_t index = 0;
-};
-
-// Which bar array, if any, a "[" opens at the path `stack` describes:
-// chart.result[0].timestamp, chart.result[0].indicators.quote[0].<column> or
-// chart.result[0].indicators.adjclose[0].adjclose. -1: the time stamps; -2: none.
-int bar_array_at(const std::vector<Frame>& stack) {
-    const auto key = [&](std::size_t depth, std::string_view want) {
-        return stack[depth].object && stack[depth].key == want;
-    };
-    const auto first = [&](std::size_t depth) { return !stack[depth].object && stack[depth].index == 0; };
-    if (stack.size() < 4 || !key(0, "chart") || !key(1, "result") || !first(2)) return -2;
-    if (stack.size() == 4 && key(3, "timestamp")) return -1;
-    if (stack.size() != 7 || !key(3, "indicators") || !first(5) || !stack[6].object) return -2;
-    if (key(4, "quote")) {
-        for (int c = kOpen; c <= kVolume; ++c)
-            if (stack[6].key == kColumnNames[std::size_t(c)]) return c;
-    } else if (key(4, "adjclose") && stack[6].key == "adjclose") {
-        return kAdjClose;
-    }
-    return -2;
-}
-
-// Finds the bar arrays without building any tree: strings are skipped whole (escapes
-// included), containers tracked on a small stack. Text that does not scan as JSON
-// gives no arrays; the document parser then reports what is wrong with it.
-BarArrays find_bar_arrays(std::string_view text) {
-    BarArrays found;
-    std::vector<Frame> stack;
-    bool expecting_key = false;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const char c = text[i];
-        switch (c) {
-            case '"': {
-                const std::size_t start = ++i;
-                while (i < n && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-                if (i >= n) return {};
-                if (!stack.empty() && stack.back().object && expecting_key) {
-                    stack.back().key = text.substr(start, i - start);
-                    expecting_key = false;
-                }
-                ++i;
-                break;
-            }
-            case '{':
-                if (stack.size() == 64) return {};  // deeper than any answer: leave it to the parser
-                stack.push_back({true, {}, 0});
-                expecting_key = true;
-                ++i;
-                break;
-            case '[': {
-                const int which = bar_array_at(stack);
-                if (which == -2) {
-                    if (stack.size() == 64) return {};
-                    stack.push_back({false, {}, 0});
-                    ++i;
-                    break;
-                }
-                // A bar array holds numbers and nulls only: its end is the next "]"
-                // (should it hold anything else, its reading checks and says so).
-                const std::size_t end = text.find(']', i + 1);
-                if (end == std::string_view::npos) return {};
-                const std::string_view inside = text.substr(i + 1, end - i - 1);
-                // Three passes of memchr are far quicker than one find_first_of.
-                for (char opener : {'[', '{', '"'})
-                    if (std::memchr(inside.data(), opener, inside.size())) return {};
-                // The first of two arrays at one place counts, as with any JSON reader.
-                if (which == -1 && !found.timestamp_present) {
-                    found.timestamp = inside;
-                    found.timestamp_present = true;
-                } else if (which >= 0 && !found.present[std::size_t(which)]) {
-                    found.columns[std::size_t(which)] = inside;
-                    found.present[std::size_t(which)] = true;
-                }
-                i = end + 1;
-                break;
-            }
-            case '}':
-            case ']':
-                if (stack.empty() || stack.back().object != (c == '}')) return {};
-                stack.pop_back();
-                ++i;
-                break;
-            case ':':
-                expecting_key = false;
-                ++i;
-                break;
-            case ',':
-                if (stack.empty()) return {};
-                if (stack.back().object) {
-                    expecting_key = true;
-                    stack.back().key = {};
-                } else {
-                    ++stack.back().index;
-                }
-                ++i;
-                break;
-            default:
-                ++i;
-        }
-    }
-    return stack.empty() ? found : BarArrays{};
-}
-
-// The answer with the inside of every bar array taken out: a small document.
-std::string without_bar_arrays(std::string_view text, const BarArrays& arrays) {
-    std::vector<std::string_view> cut;
-    if (arrays.timestamp_present) cut.push_back(arrays.timestamp);
-    for (std::size_t c = 0; c < kColumns; ++c)
-        if (arrays.present[c]) cut.push_back(arrays.columns[c]);
-    std::sort(cut.begin(), cut.end(),
-              [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
-    std::string out;
-    const char* at = text.data();
-    for (std::string_view piece : cut) {
-        out.append(at, piece.data());
-        at = piece.data() + piece.size();
-    }
-    out.append(at, text.data() + text.size());
-    return out;
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The values of a bar array's inside, into `out` (as many as it has room for; the
-// rest stay missing). JSON numbers are read as they are written; null is missing.
-// False when an element is neither.
-bool read_numbers(std::string_view inside, std::vector<double>& out) {
-    const char* p = inside.data();
-    const char* const end = p + inside.size();
-    std::size_t i = 0;
-    while (true) {
-        while (p < end && is_blank(*p)) ++p;
-        if (p == end) return i == 0;  // "[]" only; "[1,]" is not JSON
-        double value = kMissing;
-        if (end - p >= 4 && std::memcmp(p, "null", 4) == 0) {
-            p += 4;
-        } else {
-            // A JSON number is a digit, after a minus or not; from_chars would also
-            // take "nan", "inf" and "-inf", which JSON has not.
-            const char* digit = *p == '-' ? p + 1 : p;
-            if (digit == end || *digit < '0' || *digit > '9') return false;
-            const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
-            if (stop == p) return false;
-            if (ec == std::errc::result_out_of_range) value = kMissing;
-            p = stop;
-        }
-        if (i < out.size()) out[i] = value;
-        ++i;
-        while (p < end && is_blank(*p)) ++p;
-        if (p == end) return true;
-        if (*p != ',') return false;
-        ++p;
-    }
-}
-
-// What reading found wrong with the answer; read_chart names the answer and says so.
-struct Unreadable {};    // not JSON after all
-struct UnknownShape {};  // JSON, but not the chart's
-
-// A column of `n` values from its array in the document (the slow way, for answers
-// the scan does not take apart); a longer array's surplus is dropped, a shorter one
-// leaves the rest missing, and an element that is no number is missing too. An array
-// whose values are there but none of them a number is no column of the chart's.
-std::vector<double> numbers_of(array values, std::size_t n) {
-    std::vector<double> out(n, kMissing);
-    std::size_t i = 0, numbers = 0, others = 0;
-    for (auto v : values) {
-        if (i == n) break;
-        out[i++] = json::number(v);
-        numbers += v.is_number();
-        others += !v.is_number() && !v.is_null();
-    }
-    if (others > 0 && numbers == 0) throw UnknownShape{};
-    return out;
-}
-
-// A bar array's values, `n` of them: the quick way, else (an array holding something
-// besides numbers and nulls) as a document of its own, read like any other.
-std::vector<double> column_of(std::string_view inside, std::size_t n) {
-    std::vector<double> out(n, kMissing);
-    if (read_numbers(inside, out)) return out;
-    std::string text;
-    text.reserve(inside.size() + 2 + simdjson::SIMDJSON_PADDING);
-    text.append(1, '[').append(inside).append(1, ']');
-    // A parser of its own: the answer's document, read by the thread's parser, is
-    // still in use while its columns are read.
-    simdjson::dom::parser parser;
-    array values;
-    if (parser.parse(text.data(), text.size(), false).get_array().get(values) != SUCCESS)
-        throw Unreadable{};
-    return numbers_of(values, n);
-}
 
 // ------------------------------------------------------------------- meta
 
@@ -369,25 +154,30 @@ struct Bars {
     std::size_t size() const { return t.size(); }
     double at(Column c, std::size_t i) const { return values[c] ? (*values[c])[i] : kMissing; }
     bool present(Column c) const { return values[c].has_value(); }
+    // Bar `from` in place of bar `to` (to <= from): how the columns are compacted.
+    void move(std::size_t from, std::size_t to) {
+        t[to] = t[from];
+        day[to] = day[from];
+        for (auto& column : values)
+            if (column) (*column)[to] = (*column)[from];
+    }
+    void resize(std::size_t n) {
+        t.resize(n);
+        day.resize(n);
+        for (auto& column : values)
+            if (column) column->resize(n);
+    }
 };
 
 double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
 double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
 double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
 
-// Whether stamps late in the evening belong to the next day (see ZoneOffsets::day_of):
-// for bars of days and weeks, and for the events dated like them.
-bool shifts_late_stamps(std::string_view interval) {
-    return interval == "1d" || interval == "5d" || interval == "1wk";
-}
-
 // The first local day of the interval after the one starting at `day`.
-date::local_days next_interval(date::local_days day, std::string_view interval) {
-    if (interval == "1wk") return day + date::days{7};
-    if (interval == "5d") return day + date::days{5};
-    const int months = interval == "3mo" ? 3 : 1;
+date::local_days next_interval(date::local_days day, Interval interval) {
+    if (interval.months() == 0) return day + date::days{interval.seconds() / kSecondsPerDay};
     date::year_month_day ymd{day};
-    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{months}};
+    return date::local_days{(ymd.year() / ymd.month() / 1) + date::months{interval.months()}};
 }
 
 // The columns of the answer, each as long as the time line: read from the text where
@@ -439,10 +229,10 @@ Bars read_columns(const BarArrays& arrays, const element& result, bool found, st
 // impossible stamps, moves the dividend adjustment into every price, and stamps bars
 // of a day and longer at the exchange-local midnight of their date. Compacts every
 // column in place.
-void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock& clock,
+void stamp_and_adjust(Bars& bars, Interval interval, const ExchangeClock& clock,
                       std::vector<std::int64_t>& dropped) {
-    const bool intraday = is_intraday(interval);
-    const bool shift_late = shifts_late_stamps(interval);
+    const bool intraday = interval.intraday();
+    const bool shift_late = interval.late_stamps_next_day();
     const bool adjusted = bars.present(kAdjClose);
     ZoneOffsets offsets(clock);
     bars.day.assign(bars.size(), date::local_days{});
@@ -456,9 +246,7 @@ void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock
             dropped.push_back(intraday ? bars.t[i] : offsets.day_of(bars.t[i], shift_late).second);
             continue;
         }
-        for (std::size_t c = 0; c < kColumns; ++c)
-            if (bars.values[c]) (*bars.values[c])[kept] = (*bars.values[c])[i];
-        bars.t[kept] = bars.t[i];
+        bars.move(i, kept);
         if (adjusted) {
             // Dividends (and distributions) are in adjclose only; scale the other prices
             // by the same factor so that a bar stays consistent.
@@ -472,15 +260,12 @@ void stamp_and_adjust(Bars& bars, std::string_view interval, const ExchangeClock
         if (!intraday) std::tie(bars.day[kept], bars.t[kept]) = offsets.day_of(bars.t[kept], shift_late);
         ++kept;
     }
-    bars.t.resize(kept);
-    bars.day.resize(kept);
-    for (auto& column : bars.values)
-        if (column) column->resize(kept);
+    bars.resize(kept);
 }
 
 // In time order, with the running session the service may append merged into the bar
 // it belongs to.
-void merge_live_bar(Bars& bars, std::string_view interval) {
+void merge_live_bar(Bars& bars, Interval interval) {
     if (!std::is_sorted(bars.t.begin(), bars.t.end())) {
         std::vector<std::size_t> order(bars.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
@@ -510,22 +295,12 @@ void merge_live_bar(Bars& bars, std::string_view interval) {
             for (Column c : {kHigh, kLow, kClose, kVolume, kAdjClose}) combine(m, k, c, prefer, true);
             continue;
         }
-        bars.t[out] = bars.t[k];
-        bars.day[out] = bars.day[k];
-        for (auto& column : bars.values)
-            if (column) (*column)[out] = (*column)[k];
-        ++out;
+        bars.move(k, out++);
     }
-    const auto shrink = [&](std::size_t size) {
-        bars.t.resize(size);
-        bars.day.resize(size);
-        for (auto& column : bars.values)
-            if (column) column->resize(size);
-    };
-    shrink(out);
+    bars.resize(out);
     // For weekly and longer bars the live bar carries its own date inside the running
     // interval; fold it into that interval's bar, whose volume already counts it.
-    if (!is_intraday(interval) && interval != "1d" && bars.size() >= 2) {
+    if (interval.seconds() > kSecondsPerDay && bars.size() >= 2) {
         const std::size_t last = bars.size() - 1, prev = last - 1;
         if (bars.day[last] < next_interval(bars.day[prev], interval)) {
             combine(prev, last, kOpen, prefer, false);
@@ -533,7 +308,7 @@ void merge_live_bar(Bars& bars, std::string_view interval) {
             combine(prev, last, kLow, nan_min, false);
             combine(prev, last, kClose, prefer, true);
             combine(prev, last, kVolume, prefer, false);
-            shrink(last);
+            bars.resize(last);
         }
     }
 }
@@ -555,11 +330,11 @@ void fill_table(Bars& bars, PriceTable& table) {
 // dated like the bars (bars of a day and longer: the exchange-local midnight of the
 // event's own date, which for monthly bars may lie before the bar's start; a late
 // evening stamp of daily and weekly bars counts for the next day, as theirs does).
-std::vector<PriceEvent> read_events(const element& result, std::string_view interval,
+std::vector<PriceEvent> read_events(const element& result, Interval interval,
                                     const ExchangeClock& clock) {
     std::vector<PriceEvent> events;
-    const bool intraday = is_intraday(interval);
-    const bool shift_late = shifts_late_stamps(interval);
+    const bool intraday = interval.intraday();
+    const bool shift_late = interval.late_stamps_next_day();
     ZoneOffsets offsets(clock);
     const auto take = [&](const char* group, PriceEvent::Kind kind) {
         object entries;
@@ -599,14 +374,7 @@ std::vector<PriceEvent> read_events(const element& result, std::string_view inte
 
 }  // namespace
 
-bool is_intraday(std::string_view interval) {
-    if (interval.size() < 2) return false;
-    if (interval.substr(interval.size() - 2) == "mo") return false;
-    const char unit = interval.back();
-    return unit == 'm' || unit == 'h';
-}
-
-ChartAnswer read_chart(std::string_view body, std::string_view interval, std::string_view what) {
+ChartAnswer read_chart(std::string_view body, Interval interval, std::string_view what) {
     try {
         const BarArrays arrays = find_bar_arrays(body);
         const bool found =

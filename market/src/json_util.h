@@ -1,5 +1,7 @@
 #pragma once
-// Small helpers shared by the readers; simdjson stays inside market/*.cpp.
+// Small helpers shared by the readers; simdjson stays inside the library.
+
+#include "internal.h"
 
 #include <fmt/format.h>
 #include <simdjson.h>

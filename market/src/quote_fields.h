@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading of a quote's fields, which the chart's meta data and the price module of
-// the company details name alike; simdjson stays inside market/*.cpp.
+// the company details name alike; simdjson stays inside the library.
+
+#include "internal.h"
 
 #include <simdjson.h>
 

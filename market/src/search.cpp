@@ -1,6 +1,6 @@
 // Reading of the search endpoint (/v1/finance/search).
 
-#include "market/json_util.h"
+#include "json_util.h"
 #include "market/readers.h"
 #include "market/search_hits.h"
 #include "market/text.h"

@@ -4,6 +4,8 @@
 // until they expire. libcurl's cookie engine is not used, so that every connection
 // handle can be reset and pooled.
 
+#include "internal.h"
+
 #include <chrono>
 #include <mutex>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <unordered_map>
 
-#include "market/json_util.h"
+#include "json_util.h"
 #include "market/readers.h"
 
 namespace market {

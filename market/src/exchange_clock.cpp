@@ -17,6 +17,11 @@ std::int64_t floor_days(std::int64_t local_seconds) {
     return (local_seconds % kDay != 0 && local_seconds < 0) ? q - 1 : q;
 }
 
+std::int64_t now_seconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
 ExchangeClock::ExchangeClock(std::string_view iana_name) {
     if (iana_name.empty()) return;
     try {
