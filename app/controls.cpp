@@ -109,7 +109,8 @@ void set_width_in_chars(QLineEdit* field, int chars) {
     opt.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, field);
     // QLineEdit keeps 2 px of its own on either side of the text.
     const QSize text(digits_px(field, chars) + 4, field->fontMetrics().height());
-    field->setFixedWidth(field->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, field).width());
+    field->setFixedWidth(
+        field->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, field).width());
 }
 
 void set_width_in_chars(QComboBox* list, int chars) {
@@ -118,5 +119,6 @@ void set_width_in_chars(QComboBox* list, int chars) {
     opt.initFrom(list);
     opt.editable = false;
     const QSize text(digits_px(list, chars), list->fontMetrics().height());
-    list->setFixedWidth(list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, list).width());
+    list->setFixedWidth(
+        list->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, list).width());
 }

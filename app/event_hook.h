@@ -25,9 +25,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        return handler_(watched, event);
-    }
+    bool eventFilter(QObject* watched, QEvent* event) override { return handler_(watched, event); }
 
 private:
     EventHook(QObject* parent, Handler handler) : QObject(parent), handler_(std::move(handler)) {}

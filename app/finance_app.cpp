@@ -41,8 +41,8 @@ protected:
 
 }  // namespace
 
-FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client,
-                       std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client, std::unique_ptr<Dialogs> dialogs,
+                       QWidget* parent)
     : QMainWindow(parent), client_(std::move(client)), dialogs_(std::move(dialogs)) {
     // The header logo is read and resampled on another core while the theme and the
     // rest of the window are set up; the header waits for it. 28 x 28 on screen; on a
@@ -199,7 +199,8 @@ QWidget* FinanceApp::_build_header(QWidget* parent) {
 
 void FinanceApp::_fallback_logo(QWidget* parent) {
     fallback_logo = new LogoCanvas(parent);
-    if (auto* layout = qobject_cast<QBoxLayout*>(parent->layout())) layout->addWidget(fallback_logo);
+    if (auto* layout = qobject_cast<QBoxLayout*>(parent->layout()))
+        layout->addWidget(fallback_logo);
 }
 
 void FinanceApp::_set_busy(bool busy, const QString& text) {

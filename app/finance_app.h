@@ -40,13 +40,13 @@
 namespace financials {
 enum class Quarter;
 class TrendPanel;
-}
+}  // namespace financials
 namespace prices {
 class AxisBreaks;
 class EventMarks;
 class PriceBars;
 class VolumeBars;
-}
+}  // namespace prices
 
 class QComboBox;
 class QCustomPlot;
@@ -93,7 +93,7 @@ struct PriceFetch {
     QString currency;
     double last_close = 0.0;
     market::PriceTable df;
-    std::vector<market::PriceEvent> events;        // splits, dividends, capital gains
+    std::vector<market::PriceEvent> events;       // splits, dividends, capital gains
     std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
     market::Quote quote;                          // the quote at a glance
     market::Period period = "1d";
@@ -129,7 +129,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 public:
-
     // ---- button handlers (public so that tests and automation can press them) ----
     void on_fetch_prices();
     void on_save_prices_csv();
@@ -226,8 +225,8 @@ public:
     PageField<QTreeWidget> fin_tree{fin_page};
     PageField<QLabel> fin_currency_lbl{fin_page};  // the statement's currencies, above the table
     PageField<financials::TrendPanel> fin_trend{
-        fin_page};                                // the selected row's metric over every period
-    LoadedStatement fin_statement;                // the statement of the last successful load
+        fin_page};                  // the selected row's metric over every period
+    LoadedStatement fin_statement;  // the statement of the last successful load
 
     // ---- shell operations (app/) ----
     void _build_ui();

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
-#include <QHeaderView>
 #include <QTreeView>
 #include <QWidget>
 

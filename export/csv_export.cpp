@@ -15,10 +15,10 @@ const QString kCsvFilter = QStringLiteral("CSV files (*.csv)");
 // What tells the two saves apart; the steps are the same.
 struct SaveCsv {
     bool has_data;
-    const char* guard_text;     // "Nothing to save" box when there are no data
+    const char* guard_text;  // "Nothing to save" box when there are no data
     const char* dialog_title;
     QString suggested_name;
-    const char* success_text;   // status line, %1 the path
+    const char* success_text;  // status line, %1 the path
 };
 
 // Asks where to save, builds the file text and writes it. A failure while building
@@ -31,15 +31,16 @@ void save_csv(FinanceApp& app, const SaveCsv& save, Build build) {
                                   QString::fromLatin1(save.guard_text));
         return;
     }
-    const QString path = app.dialogs().save_file(
-        &app, SaveRequest{QString::fromLatin1(save.dialog_title), save.suggested_name, kCsvSuffix,
-                          kCsvFilter});
+    const QString path =
+        app.dialogs().save_file(&app, SaveRequest{QString::fromLatin1(save.dialog_title),
+                                                  save.suggested_name, kCsvSuffix, kCsvFilter});
     if (path.isEmpty()) return;
 
     const auto text = attempt(build, QStringLiteral("the file's text could not be built"));
-    const auto saved = text.ok()
-                           ? csv_export::write_file_atomically(path, text.value())
-                           : Result<Done>(Failure{QStringLiteral("Could not write %1: %2").arg(path, text.error())});
+    const auto saved =
+        text.ok() ? csv_export::write_file_atomically(path, text.value())
+                  : Result<Done>(
+                        Failure{QStringLiteral("Could not write %1: %2").arg(path, text.error())});
     if (!saved.ok()) {
         app.dialogs().error(&app, QStringLiteral("Save failed"), saved.error(), QString());
         return;
@@ -58,11 +59,11 @@ void FinanceApp::on_save_prices_csv() {
 }
 
 void FinanceApp::on_save_financials_csv() {
-    save_csv(*this,
-             {!financials_df.empty(), "Please load financials first.", "Save financials as CSV",
-              csv_export::financials_file_name(ticker_info.ticker, ticker_var.get(),
-                                               _chosen_report(), _chosen_frequency(),
-                                               year_var.get(), _chosen_quarter()),
-              "Saved financials CSV to %1"},
-             [this] { return csv_export::financials_csv(financials_df); });
+    save_csv(
+        *this,
+        {!financials_df.empty(), "Please load financials first.", "Save financials as CSV",
+         csv_export::financials_file_name(ticker_info.ticker, ticker_var.get(), _chosen_report(),
+                                          _chosen_frequency(), year_var.get(), _chosen_quarter()),
+         "Saved financials CSV to %1"},
+        [this] { return csv_export::financials_csv(financials_df); });
 }

@@ -80,9 +80,10 @@ QWidget* FinanceApp::_build_financials_controls(QWidget* parent) {
     row.add(sel_company_lbl, 6, 16);
 
     row.caption(QStringLiteral("Report:"));
-    report_cb = choice_list(box, QStringLiteral("report_cb"), QStringLiteral("Report"), 18,
-                            {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow},
-                            financials::report_text);
+    report_cb =
+        choice_list(box, QStringLiteral("report_cb"), QStringLiteral("Report"), 18,
+                    {StatementKind::Income, StatementKind::Balance, StatementKind::CashFlow},
+                    financials::report_text);
     row.add(report_cb, 6, 12);
 
     row.caption(QStringLiteral("Frequency:"));
@@ -100,7 +101,8 @@ QWidget* FinanceApp::_build_financials_controls(QWidget* parent) {
                              financials::quarter_text);
     row.add(quarter_cb, 6, 12);
 
-    load_fin_btn = make_button(box, QStringLiteral("Load Financials"), QStringLiteral("load_fin_btn"));
+    load_fin_btn =
+        make_button(box, QStringLiteral("Load Financials"), QStringLiteral("load_fin_btn"));
     row.add(load_fin_btn, 8, 6, Qt::AlignCenter);
     save_fin_btn = make_button(box, QStringLiteral("Save CSV"), QStringLiteral("save_fin_btn"));
     save_fin_btn->setEnabled(false);
@@ -143,8 +145,9 @@ QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
 
     // The view's own vertical bar is the scroll bar: it stays at the right edge and
     // moves with the rows in both directions.
-    fin_tree = make_table(frame, QStringLiteral("fin_tree"), QStringLiteral("Financials"),
-                          {QStringLiteral("Metric"), QStringLiteral("Value"), QStringLiteral("As Of")});
+    fin_tree =
+        make_table(frame, QStringLiteral("fin_tree"), QStringLiteral("Financials"),
+                   {QStringLiteral("Metric"), QStringLiteral("Value"), QStringLiteral("As Of")});
     fin_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int widths[] = {360, 180, 160};
     const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignVCenter,

@@ -4,10 +4,10 @@
 #include "market/text.h"
 
 #include <algorithm>
-#include <numeric>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 
@@ -134,9 +134,12 @@ int calendar_quarter(unsigned month) { return static_cast<int>((month - 1) / 3 +
 
 QString report_text(market::StatementKind kind) {
     switch (kind) {
-        case market::StatementKind::Income: return QStringLiteral("Income Statement");
-        case market::StatementKind::Balance: return QStringLiteral("Balance Sheet");
-        case market::StatementKind::CashFlow: return QStringLiteral("Cash Flow");
+        case market::StatementKind::Income:
+            return QStringLiteral("Income Statement");
+        case market::StatementKind::Balance:
+            return QStringLiteral("Balance Sheet");
+        case market::StatementKind::CashFlow:
+            return QStringLiteral("Cash Flow");
     }
     return {};
 }

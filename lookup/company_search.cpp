@@ -12,8 +12,7 @@
 void FinanceApp::_do_company_search(const QString& query) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     background::run(
-        this,
-        [client = client_ptr(), query] { return _company_search_worker(*client, query); },
+        this, [client = client_ptr(), query] { return _company_search_worker(*client, query); },
         [this](std::vector<market::SearchResult> hits) {
             // Searches are not numbered: whichever finishes last is what the user sees.
             search_results = std::move(hits);

@@ -30,8 +30,8 @@ int wrap_row(int current, int rows, int step) {
 }
 
 bool covers(QPoint top_left, QSize size, QPoint p) {
-    return top_left.x() <= p.x() && p.x() <= top_left.x() + size.width() &&
-           top_left.y() <= p.y() && p.y() <= top_left.y() + size.height();
+    return top_left.x() <= p.x() && p.x() <= top_left.x() + size.width() && top_left.y() <= p.y() &&
+           p.y() <= top_left.y() + size.height();
 }
 
 PickTexts pick_texts(const market::SearchResult& hit) {

@@ -12,10 +12,10 @@
 
 namespace lookup {
 
-inline constexpr int kMaxHits = 10;        // hits kept from one search
-inline constexpr int kMinQueryChars = 3;   // shorter texts never search
-inline constexpr int kTypePauseMs = 250;   // pause in typing before a search
-inline constexpr int kFocusListMs = 260;   // Down: wait before the list takes the focus
+inline constexpr int kMaxHits = 10;       // hits kept from one search
+inline constexpr int kMinQueryChars = 3;  // shorter texts never search
+inline constexpr int kTypePauseMs = 250;  // pause in typing before a search
+inline constexpr int kFocusListMs = 260;  // Down: wait before the list takes the focus
 inline constexpr int kMaxPopupHeight = 220;
 
 // "{name} ({sym}) - {exch}"; without an exchange the text ends in ") ".

@@ -130,7 +130,8 @@ void FinanceApp::_install_company_bindings() {
             // still down, and the keyboard is back in the field for the release. That
             // release belongs to the list's keystroke, not to typing: it must not
             // search again for the name just picked, nor bring back what Escape hid.
-            const auto in_list = std::find(_keys_down_in_list.begin(), _keys_down_in_list.end(), ke->key());
+            const auto in_list =
+                std::find(_keys_down_in_list.begin(), _keys_down_in_list.end(), ke->key());
             if (in_list != _keys_down_in_list.end()) {
                 if (!ke->isAutoRepeat()) _keys_down_in_list.erase(in_list);
                 return false;
@@ -138,8 +139,10 @@ void FinanceApp::_install_company_bindings() {
             _on_company_type(ke);
             return false;
         }
-        if (is_key_press(ev, Qt::Key_Down)) return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));
-        if (is_key_press(ev, Qt::Key_Return)) return _entry_accept_first(static_cast<QKeyEvent*>(ev));
+        if (is_key_press(ev, Qt::Key_Down))
+            return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));
+        if (is_key_press(ev, Qt::Key_Return))
+            return _entry_accept_first(static_cast<QKeyEvent*>(ev));
         return false;
     });
 }
@@ -197,8 +200,10 @@ void FinanceApp::_build_suggest_popup() {
         }
         if (is_key_press(ev, Qt::Key_Up) || is_key_press(ev, Qt::Key_Down))
             return _listbox_updown(static_cast<QKeyEvent*>(ev));
-        if (is_key_press(ev, Qt::Key_Return)) _on_suggestion_pick();
-        else if (is_key_press(ev, Qt::Key_Escape)) _hide_suggestions();
+        if (is_key_press(ev, Qt::Key_Return))
+            _on_suggestion_pick();
+        else if (is_key_press(ev, Qt::Key_Escape))
+            _hide_suggestions();
         return false;
     });
     // Mouse events land on the viewport, not on the list itself. A press on a
@@ -297,9 +302,8 @@ bool FinanceApp::_listbox_updown(QKeyEvent* event) {
 
 void FinanceApp::_maybe_close_suggest(const QPoint& global_pos) {
     if (!suggest_win) return;
-    const bool in_field =
-        company_entry &&
-        lookup::covers(company_entry->mapToGlobal(QPoint(0, 0)), company_entry->size(), global_pos);
+    const bool in_field = company_entry && lookup::covers(company_entry->mapToGlobal(QPoint(0, 0)),
+                                                          company_entry->size(), global_pos);
     const bool in_popup =
         lookup::covers(suggest_win->mapToGlobal(QPoint(0, 0)), suggest_win->size(), global_pos);
     if (!in_field && !in_popup) _hide_suggestions();
@@ -311,7 +315,8 @@ void FinanceApp::_on_suggestion_pick() {
     const int row = lowest_selected_row(suggest_list);
     if (row < 0 || static_cast<std::size_t>(row) >= search_results.size()) return;
 
-    const lookup::PickTexts texts = lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
+    const lookup::PickTexts texts =
+        lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
     ticker_var.set(texts.ticker);
     // A programmatic text change is no key release, so this starts no search.
     company_var.set(texts.company);

@@ -55,7 +55,9 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-date::year_month_day civil(std::int64_t days) { return date::year_month_day{date::sys_days{date::days{days}}}; }
+date::year_month_day civil(std::int64_t days) {
+    return date::year_month_day{date::sys_days{date::days{days}}};
+}
 
 std::int64_t seconds_of(date::year_month_day ymd) {
     return std::int64_t(date::sys_days{ymd}.time_since_epoch().count()) * kDay;
@@ -68,7 +70,8 @@ std::int64_t mark_at_or_before(std::int64_t local, const Choice& c) {
     switch (c.unit) {
         case TickUnit::Minute:
         case TickUnit::Hour: {
-            const std::int64_t size = (c.unit == TickUnit::Minute ? 60 : 3600) * std::int64_t(c.step);
+            const std::int64_t size =
+                (c.unit == TickUnit::Minute ? 60 : 3600) * std::int64_t(c.step);
             return days * kDay + (local - days * kDay) / size * size;
         }
         case TickUnit::Day:
@@ -94,16 +97,20 @@ std::int64_t mark_at_or_before(std::int64_t local, const Choice& c) {
 
 std::int64_t next_mark(std::int64_t mark, const Choice& c) {
     switch (c.unit) {
-        case TickUnit::Minute: return mark + 60 * std::int64_t(c.step);
-        case TickUnit::Hour: return mark + 3600 * std::int64_t(c.step);
+        case TickUnit::Minute:
+            return mark + 60 * std::int64_t(c.step);
+        case TickUnit::Hour:
+            return mark + 3600 * std::int64_t(c.step);
         case TickUnit::Day:
             break;  // days are those with bars (day_ticks)
         case TickUnit::Week:
             return mark + 7 * kDay * c.step;
         case TickUnit::Month:
             return seconds_of(civil(mark / kDay) + date::months{c.step});
-        case TickUnit::Quarter: return seconds_of(civil(mark / kDay) + date::months{3});
-        case TickUnit::Year: return seconds_of(civil(mark / kDay) + date::years{c.step});
+        case TickUnit::Quarter:
+            return seconds_of(civil(mark / kDay) + date::months{3});
+        case TickUnit::Year:
+            return seconds_of(civil(mark / kDay) + date::years{c.step});
     }
     return mark + kDay;
 }
@@ -140,10 +147,11 @@ bool spread_enough(const std::vector<double>& ticks, double span, int most) {
 }
 
 // The ticks of a calendar unit `c`, or false when there would be more than `most`.
-bool ticks_of(const Choice& c, double lower, double upper, const market::ExchangeClock& clock, int most,
-              CalendarTicks& out) {
+bool ticks_of(const Choice& c, double lower, double upper, const market::ExchangeClock& clock,
+              int most, CalendarTicks& out) {
     out = CalendarTicks{c.unit, c.step, {}, {}};
-    const std::int64_t first_local = clock.local_seconds(static_cast<std::int64_t>(std::floor(lower)));
+    const std::int64_t first_local =
+        clock.local_seconds(static_cast<std::int64_t>(std::floor(lower)));
     for (std::int64_t mark = mark_at_or_before(first_local, c);; mark = next_mark(mark, c)) {
         // A mark the clock skips (a change forward) falls on the next one; it counts once.
         const auto at = static_cast<double>(clock.utc_seconds(mark));
@@ -208,7 +216,8 @@ CalendarTicks calendar_ticks(double lower, double upper, const market::ExchangeC
             spread_enough(ticks.at, span, most))
             return ticks;
     }
-    ticks_of(kChoices[std::size(kChoices) - 1], lower, upper, clock, std::numeric_limits<int>::max(), ticks);
+    ticks_of(kChoices[std::size(kChoices) - 1], lower, upper, clock,
+             std::numeric_limits<int>::max(), ticks);
     return ticks;
 }
 

@@ -135,8 +135,7 @@ Result<market::PriceTable> FinanceApp::_fetch_comparison_worker(market::MarketDa
                                                                 market::Interval interval) {
     return attempt(
         [&] {
-            market::PriceTable history =
-                client.history(symbol.toStdString(), period, interval);
+            market::PriceTable history = client.history(symbol.toStdString(), period, interval);
             if (history.empty() || !history.close)
                 throw std::runtime_error("no price data for this period and interval");
             return history;

@@ -43,17 +43,17 @@ struct ChartOptions {
 struct ChartSeries {
     std::vector<double> times;  // each bar's instant (UTC seconds)
     std::vector<double> x;  // its place on the time axis: its instant, or its index in trading time
-    std::vector<double> close;      // its close; missing where it has none
-    bool has_time = false;          // whether any bar has a time of day (series_has_time)
-    market::ExchangeClock clock;    // the clock its dates are read on
-    std::vector<BarEvents> events;  // the splits and dividends, by the bar they belong to
+    std::vector<double> close;        // its close; missing where it has none
+    bool has_time = false;            // whether any bar has a time of day (series_has_time)
+    market::ExchangeClock clock;      // the clock its dates are read on
+    std::vector<BarEvents> events;    // the splits and dividends, by the bar they belong to
     std::vector<double> event_times;  // each event's instant
     std::vector<double> event_x;      // and its place on the time axis
-    AxisSpan full;                  // the time axis over the whole series
-    std::vector<double> days;       // the days with bars (bar_days), for the calendar's ticks
-    TradingAxis trading;            // the trading-time axis, made once
-    bool has_ranges = false;        // whether any bar has an open, a high or a low
-    bool has_volume = false;        // whether any bar has a volume above zero
+    AxisSpan full;                    // the time axis over the whole series
+    std::vector<double> days;         // the days with bars (bar_days), for the calendar's ticks
+    TradingAxis trading;              // the trading-time axis, made once
+    bool has_ranges = false;          // whether any bar has an open, a high or a low
+    bool has_volume = false;          // whether any bar has a volume above zero
     std::array<std::vector<double>, kAverageWindows.size()> averages;  // once per series
     std::vector<double> log_close;  // the closes the log scale shows
     std::size_t left_out_of_log = 0;

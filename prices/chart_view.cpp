@@ -43,10 +43,12 @@ double narrowest_view(const std::vector<double>& xs, AxisSpan full) {
 
 AxisSpan zoomed(AxisSpan view, AxisSpan full, double anchor, double factor, double narrowest) {
     if (!(factor > 0) || !std::isfinite(factor) || !(width(view) > 0)) return view;
-    const double wanted = std::clamp(width(view) * factor, std::min(narrowest, width(full)), width(full));
+    const double wanted =
+        std::clamp(width(view) * factor, std::min(narrowest, width(full)), width(full));
     const double scale = wanted / width(view);
     anchor = std::clamp(anchor, view.lower, view.upper);
-    const AxisSpan scaled{anchor - (anchor - view.lower) * scale, anchor + (view.upper - anchor) * scale};
+    const AxisSpan scaled{anchor - (anchor - view.lower) * scale,
+                          anchor + (view.upper - anchor) * scale};
     // The full view is the full view exactly, not a hair beside it.
     return wanted >= width(full) ? full : inside(scaled, full);
 }
@@ -63,7 +65,9 @@ AxisSpan revealing(AxisSpan view, AxisSpan full, double x) {
     return view;
 }
 
-bool is_full(AxisSpan view, AxisSpan full) { return view.lower <= full.lower && view.upper >= full.upper; }
+bool is_full(AxisSpan view, AxisSpan full) {
+    return view.lower <= full.lower && view.upper >= full.upper;
+}
 
 std::optional<ValueRange> close_range(const std::vector<double>& closes, BarRange range) {
     double low = std::numeric_limits<double>::infinity();

@@ -264,10 +264,10 @@ void FinanceApp::_build_read_out(QWidget* parent) {
 
     hover_float = new QLabel(parent);
     hover_float->setObjectName(QStringLiteral("hover_float"));
-    hover_float->setStyleSheet(QStringLiteral("QLabel#hover_float { background-color: %1; color: %2;"
-                                              " border: 1px solid %3; padding: 1px 3px; }")
-                                   .arg(COLORS.panel.name(), COLORS.text.name(),
-                                        COLORS.border.name()));
+    hover_float->setStyleSheet(
+        QStringLiteral("QLabel#hover_float { background-color: %1; color: %2;"
+                       " border: 1px solid %3; padding: 1px 3px; }")
+            .arg(COLORS.panel.name(), COLORS.text.name(), COLORS.border.name()));
     hover_float->setTextFormat(Qt::PlainText);
     hover_float->setFocusPolicy(Qt::NoFocus);
     // The label may come to lie under the pointer near the edges; it must not steal
@@ -324,7 +324,8 @@ void FinanceApp::_connect_chart_input() {
         if (chart.drag.from && chart.drag.kind == prices::Drag::Kind::Measure) _drag_measure(e);
     });
     connect(canvas, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { _on_chart_press(e); });
-    connect(canvas, &QCustomPlot::mouseRelease, this, [this](QMouseEvent* e) { _on_chart_release(e); });
+    connect(canvas, &QCustomPlot::mouseRelease, this,
+            [this](QMouseEvent* e) { _on_chart_release(e); });
     connect(canvas, &QCustomPlot::mouseWheel, this, [this](QWheelEvent* e) { _on_chart_wheel(e); });
     connect(canvas, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent* e) {
         if (chart.series.empty() || !_on_plot(e->position())) return;

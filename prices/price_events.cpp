@@ -57,7 +57,8 @@ const BarEvents* find_bar(const std::vector<BarEvents>& by_bar, std::size_t bar)
 QString event_text(const market::PriceEvent& event) {
     switch (event.kind) {
         case Kind::Split:
-            return QStringLiteral("split %1:%2").arg(number_text(event.numerator), number_text(event.denominator));
+            return QStringLiteral("split %1:%2")
+                .arg(number_text(event.numerator), number_text(event.denominator));
         case Kind::Dividend:
             return QStringLiteral("dividend %1").arg(number_text(event.amount));
         case Kind::CapitalGain:
@@ -66,7 +67,8 @@ QString event_text(const market::PriceEvent& event) {
     return {};
 }
 
-std::vector<BarEvents> events_by_bar(const std::vector<double>& xs, const std::vector<market::PriceEvent>& events) {
+std::vector<BarEvents> events_by_bar(const std::vector<double>& xs,
+                                     const std::vector<market::PriceEvent>& events) {
     std::vector<BarEvents> out;
     if (xs.empty()) return out;
     const double last_step = xs.size() > 1 ? xs.back() - xs[xs.size() - 2] : 86400.0;

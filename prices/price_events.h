@@ -24,7 +24,8 @@ struct BarEvents {
 // Each event of date-ordered `events` on the bar whose period holds it: the last bar
 // at or before its date, for the newest bar only within one bar step after it. Events
 // before the first bar or after the newest bar's period belong to none. In bar order.
-std::vector<BarEvents> events_by_bar(const std::vector<double>& xs, const std::vector<market::PriceEvent>& events);
+std::vector<BarEvents> events_by_bar(const std::vector<double>& xs,
+                                     const std::vector<market::PriceEvent>& events);
 
 // The named events of bar `bar`; empty when it has none.
 QString events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar);

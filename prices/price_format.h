@@ -42,10 +42,12 @@ QString last_close_text(double last_close, const QString& currency);
 
 // Whether any bar has a local hour or minute other than zero (seconds do not count).
 // One answer for the whole series: the table and the read-out show every bar alike.
-bool series_has_time(const std::vector<std::int64_t>& utc_seconds, const market::ExchangeClock& clock);
+bool series_has_time(const std::vector<std::int64_t>& utc_seconds,
+                     const market::ExchangeClock& clock);
 
 // "%Y-%m-%d %H:%M" with a time of day, "%Y-%m-%d" without.
-QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& clock, bool with_time);
+QString format_bar_time(std::int64_t utc_seconds, const market::ExchangeClock& clock,
+                        bool with_time);
 
 // What the read-out says of one bar.
 struct BarReading {

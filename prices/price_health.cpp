@@ -35,7 +35,8 @@ std::optional<std::size_t> previous_close(const std::vector<double>& closes, std
 }
 
 // Splits whose ratio shows as a jump across their date; the bars where they show.
-void unapplied_splits(const HealthInput& in, std::vector<HealthFinding>& out, std::set<std::size_t>& explained) {
+void unapplied_splits(const HealthInput& in, std::vector<HealthFinding>& out,
+                      std::set<std::size_t>& explained) {
     const auto& dates = in.table->date;
     const auto& closes = *in.table->close;
     for (const market::PriceEvent& e : *in.events) {
@@ -43,7 +44,8 @@ void unapplied_splits(const HealthInput& in, std::vector<HealthFinding>& out, st
         const double ratio = e.numerator / e.denominator;
         if (!(ratio > 0) || std::abs(std::log(ratio)) < kSmallestTellableSplit) continue;
         // The first bar on or after the split with a close, and the last one before it.
-        std::size_t at = std::size_t(std::lower_bound(dates.begin(), dates.end(), e.date) - dates.begin());
+        std::size_t at =
+            std::size_t(std::lower_bound(dates.begin(), dates.end(), e.date) - dates.begin());
         while (at < dates.size() && !(std::isfinite(closes[at]) && closes[at] > 0)) ++at;
         if (at == dates.size()) continue;
         const auto before = previous_close(closes, at);
@@ -58,7 +60,8 @@ void unapplied_splits(const HealthInput& in, std::vector<HealthFinding>& out, st
     }
 }
 
-void unit_switches(const HealthInput& in, const std::set<std::size_t>& explained, std::vector<HealthFinding>& out) {
+void unit_switches(const HealthInput& in, const std::set<std::size_t>& explained,
+                   std::vector<HealthFinding>& out) {
     const auto& closes = *in.table->close;
     HealthFinding f{Kind::UnitSwitch, {}, 100, 0};
     for (std::size_t i = 1; i < closes.size(); ++i) {
@@ -66,7 +69,8 @@ void unit_switches(const HealthInput& in, const std::set<std::size_t>& explained
         const auto before = previous_close(closes, i);
         if (!before) continue;
         const double jump = std::abs(std::log(closes[i] / closes[*before]));
-        if (std::abs(jump - std::log(100.0)) < kUnitSwitchTolerance) f.dates.push_back(in.table->date[i]);
+        if (std::abs(jump - std::log(100.0)) < kUnitSwitchTolerance)
+            f.dates.push_back(in.table->date[i]);
     }
     if (!f.dates.empty()) out.push_back(std::move(f));
 }
@@ -77,22 +81,27 @@ void non_positive(const HealthInput& in, std::vector<HealthFinding>& out) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         bool bad = false;
         for (const auto* column : {&t.open, &t.high, &t.low, &t.close})
-            if (*column && i < (*column)->size() && (**column)[i] <= 0) bad = true;  // NaN compares false
+            if (*column && i < (*column)->size() && (**column)[i] <= 0)
+                bad = true;  // NaN compares false
         if (bad) f.dates.push_back(t.date[i]);
     }
     if (!f.dates.empty()) out.push_back(std::move(f));
 }
 
-QString dates_text(const std::vector<std::int64_t>& dates, const market::ExchangeClock& clock, bool with_time) {
+QString dates_text(const std::vector<std::int64_t>& dates, const market::ExchangeClock& clock,
+                   bool with_time) {
     QStringList shown;
     for (std::size_t i = 0; i < std::min(dates.size(), kDatesShown); ++i)
         shown << format_bar_time(dates[i], clock, with_time);
     QString text = shown.join(QStringLiteral(", "));
-    if (dates.size() > kDatesShown) text += QStringLiteral(" and %1 more").arg(dates.size() - kDatesShown);
+    if (dates.size() > kDatesShown)
+        text += QStringLiteral(" and %1 more").arg(dates.size() - kDatesShown);
     return text;
 }
 
-QString on_dates(std::size_t n) { return n == 1 ? QStringLiteral("on 1 date") : QStringLiteral("on %1 dates").arg(n); }
+QString on_dates(std::size_t n) {
+    return n == 1 ? QStringLiteral("on 1 date") : QStringLiteral("on %1 dates").arg(n);
+}
 
 QString split_text(const HealthFinding& f) {
     market::PriceEvent split;
@@ -133,7 +142,8 @@ QString health_line(const std::vector<HealthFinding>& findings) {
     for (const HealthFinding& f : findings) {
         switch (f.kind) {
             case Kind::UnitSwitch:
-                parts << QStringLiteral("closes jump ×100 or ÷100 %1").arg(on_dates(f.dates.size()));
+                parts
+                    << QStringLiteral("closes jump ×100 or ÷100 %1").arg(on_dates(f.dates.size()));
                 break;
             case Kind::UnappliedSplit:
                 parts << QStringLiteral("%1 looks unapplied").arg(split_text(f));
@@ -142,31 +152,36 @@ QString health_line(const std::vector<HealthFinding>& findings) {
                 parts << QStringLiteral("prices of zero or below %1").arg(on_dates(f.dates.size()));
                 break;
             case Kind::Dropped:
-                parts << (f.count == 1 ? QStringLiteral("1 bar without values left out")
-                                       : QStringLiteral("%1 bars without values left out").arg(f.count));
+                parts << (f.count == 1
+                              ? QStringLiteral("1 bar without values left out")
+                              : QStringLiteral("%1 bars without values left out").arg(f.count));
                 break;
             case Kind::Stale:
                 parts << QStringLiteral("newest bar %1 days old").arg(f.count);
                 break;
         }
     }
-    return parts.isEmpty() ? QString() : QStringLiteral("Data notes: ") + parts.join(QStringLiteral("; "));
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral("Data notes: ") + parts.join(QStringLiteral("; "));
 }
 
-QString health_details(const std::vector<HealthFinding>& findings, const market::ExchangeClock& clock,
-                       bool with_time) {
+QString health_details(const std::vector<HealthFinding>& findings,
+                       const market::ExchangeClock& clock, bool with_time) {
     QStringList lines;
     for (const HealthFinding& f : findings) {
         const QString dates = dates_text(f.dates, clock, with_time);
         switch (f.kind) {
             case Kind::UnitSwitch:
-                lines << QStringLiteral("Closes jump about ×100 or ÷100 from one bar to the next, as when "
-                                        "prices switch between units such as pence and pounds: %1.")
+                lines << QStringLiteral(
+                             "Closes jump about ×100 or ÷100 from one bar to the next, as when "
+                             "prices switch between units such as pence and pounds: %1.")
                              .arg(dates);
                 break;
             case Kind::UnappliedSplit:
-                lines << QStringLiteral("The %1 of %2 looks unapplied: the closes jump by its ratio across it.")
-                             .arg(split_text(f), dates);
+                lines
+                    << QStringLiteral(
+                           "The %1 of %2 looks unapplied: the closes jump by its ratio across it.")
+                           .arg(split_text(f), dates);
                 break;
             case Kind::NonPositive:
                 lines << QStringLiteral("Prices of zero or below: %1.").arg(dates);
@@ -182,7 +197,9 @@ QString health_details(const std::vector<HealthFinding>& findings, const market:
                                     .arg(dates));
                 break;
             case Kind::Stale:
-                lines << QStringLiteral("The newest bar, %1, is %2 days old.").arg(dates).arg(f.count);
+                lines << QStringLiteral("The newest bar, %1, is %2 days old.")
+                             .arg(dates)
+                             .arg(f.count);
                 break;
         }
     }

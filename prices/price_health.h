@@ -21,9 +21,9 @@ struct HealthFinding {
         Stale,           // the newest bar is more than a week old
     };
     Kind kind;
-    std::vector<std::int64_t> dates;  // the bars where it shows; Dropped: the bars left out
-    double factor = 0;                // UnappliedSplit: the split's numerator / denominator
-    std::size_t count = 0;            // Dropped: how many bars; Stale: how many days old
+    std::vector<std::int64_t> dates;        // the bars where it shows; Dropped: the bars left out
+    double factor = 0;                      // UnappliedSplit: the split's numerator / denominator
+    std::size_t count = 0;                  // Dropped: how many bars; Stale: how many days old
     double numerator = 0, denominator = 0;  // UnappliedSplit: the split
 };
 
@@ -43,7 +43,7 @@ std::vector<HealthFinding> check_health(const HealthInput& input);
 QString health_line(const std::vector<HealthFinding>& findings);
 
 // Each finding with its dates, one per line; bar times as the table writes them.
-QString health_details(const std::vector<HealthFinding>& findings, const market::ExchangeClock& clock,
-                       bool with_time);
+QString health_details(const std::vector<HealthFinding>& findings,
+                       const market::ExchangeClock& clock, bool with_time);
 
 }  // namespace prices

@@ -60,8 +60,8 @@ void fit_columns(QTreeWidget* tree, int available) {
     for (const auto& c : kColumns) base += c.width;
     const int extra = std::max(0, available - base);
     for (int c = 0; c < kColumnCount; ++c)
-        tree->setColumnWidth(c, kColumns[c].width + extra * (c + 1) / kColumnCount -
-                                    extra * c / kColumnCount);
+        tree->setColumnWidth(
+            c, kColumns[c].width + extra * (c + 1) / kColumnCount - extra * c / kColumnCount);
 }
 
 QString code_text(auto code) {
@@ -95,12 +95,23 @@ QFont info_font() {
 const std::vector<double>* column(const market::PriceTable& df, Column c) {
     const std::optional<std::vector<double>>* col = nullptr;
     switch (c) {
-        case kOpen: col = &df.open; break;
-        case kHigh: col = &df.high; break;
-        case kLow: col = &df.low; break;
-        case kClose: col = &df.close; break;
-        case kVolume: col = &df.volume; break;
-        default: return nullptr;
+        case kOpen:
+            col = &df.open;
+            break;
+        case kHigh:
+            col = &df.high;
+            break;
+        case kLow:
+            col = &df.low;
+            break;
+        case kClose:
+            col = &df.close;
+            break;
+        case kVolume:
+            col = &df.volume;
+            break;
+        default:
+            return nullptr;
     }
     return *col ? &**col : nullptr;
 }
@@ -186,9 +197,12 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
         row.add(b, 6, 6);
         return b;
     };
-    fetch_btn = button(QStringLiteral("Fetch"), QStringLiteral("fetch_btn"), &FinanceApp::on_fetch_prices);
-    save_btn = button(QStringLiteral("Save CSV"), QStringLiteral("save_btn"), &FinanceApp::on_save_prices_csv);
-    clear_btn = button(QStringLiteral("Clear"), QStringLiteral("clear_btn"), &FinanceApp::on_clear_prices);
+    fetch_btn =
+        button(QStringLiteral("Fetch"), QStringLiteral("fetch_btn"), &FinanceApp::on_fetch_prices);
+    save_btn = button(QStringLiteral("Save CSV"), QStringLiteral("save_btn"),
+                      &FinanceApp::on_save_prices_csv);
+    clear_btn =
+        button(QStringLiteral("Clear"), QStringLiteral("clear_btn"), &FinanceApp::on_clear_prices);
     save_btn->setEnabled(false);
     clear_btn->setEnabled(false);
     row.finish();
@@ -197,7 +211,8 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
 
 QWidget* FinanceApp::_build_price_info(QWidget* parent) {
     // Company name at the left, last close at the right.
-    const auto [info, row] = row_frame(parent, QStringLiteral("price_info"), QMargins(12, 0, 12, 8));
+    const auto [info, row] =
+        row_frame(parent, QStringLiteral("price_info"), QMargins(12, 0, 12, 8));
     // Information labels keep their accessible name empty, so that screen readers
     // read (and announce changes of) the text; what they are is their description.
     auto* names = new QVBoxLayout;
@@ -243,22 +258,24 @@ QWidget* FinanceApp::_build_price_table(QWidget* parent) {
         row_frame(parent, QStringLiteral("price_table_frame"), QMargins(12, 0, 12, 12));
     QStringList headings;
     for (const auto& c : kColumns) headings << QString::fromLatin1(c.heading);
-    price_tree = make_table(frame, QStringLiteral("price_tree"), QStringLiteral("Price history"),
-                            headings);
+    price_tree =
+        make_table(frame, QStringLiteral("price_tree"), QStringLiteral("Price history"), headings);
     price_tree->setIndentation(0);
     price_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     price_tree->header()->setDefaultAlignment(Qt::AlignCenter);
     fit_columns(price_tree, 0);
     EventHook::install(price_tree, this, [tree = price_tree](QObject*, QEvent* e) {
         if (e->type() == QEvent::Resize)
-            fit_columns(tree, static_cast<QResizeEvent*>(e)->size().width() - 2 * tree->frameWidth());
+            fit_columns(tree,
+                        static_cast<QResizeEvent*>(e)->size().width() - 2 * tree->frameWidth());
         // The chart's read-out selects its row without making it the current one (that
         // would tell screen readers the table has the keyboard); once it has, the
         // arrows go on from the selected row.
         if (e->type() == QEvent::FocusIn) {
             const QModelIndexList rows = tree->selectionModel()->selectedRows();
             if (!rows.isEmpty() && rows.front() != tree->currentIndex())
-                tree->selectionModel()->setCurrentIndex(rows.front(), QItemSelectionModel::NoUpdate);
+                tree->selectionModel()->setCurrentIndex(rows.front(),
+                                                        QItemSelectionModel::NoUpdate);
         }
         return false;
     });
@@ -285,7 +302,8 @@ QWidget* FinanceApp::_build_price_table(QWidget* parent) {
     style_scroll_bar(vbar);
     row->addWidget(vbar);
     // A row picked by click or arrows moves the chart's read-out to its bar.
-    connect(price_tree, &QTreeWidget::itemSelectionChanged, this, [this] { _on_price_row_selected(); });
+    connect(price_tree, &QTreeWidget::itemSelectionChanged, this,
+            [this] { _on_price_row_selected(); });
     return frame;
 }
 

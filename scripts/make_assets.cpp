@@ -54,10 +54,10 @@ QByteArray make_ico(const std::vector<int>& sizes) {
         const int s = sizes[i];
         out.append(char(s >= 256 ? 0 : s));  // 0 means 256
         out.append(char(s >= 256 ? 0 : s));
-        out.append(char(0));                  // no palette
-        out.append(char(0));                  // reserved
-        put<quint16>(out, 1);                 // colour planes
-        put<quint16>(out, 32);                // bits per pixel
+        out.append(char(0));    // no palette
+        out.append(char(0));    // reserved
+        put<quint16>(out, 1);   // colour planes
+        put<quint16>(out, 32);  // bits per pixel
         put<quint32>(out, quint32(images[i].size()));
         put<quint32>(out, offset);
         offset += quint32(images[i].size());
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     ok = write(out + "/app_icon.ico", make_ico({16, 24, 32, 48, 64, 128, 256})) && ok;
     for (int s : {16, 24, 32, 48, 64, 128, 256})
         ok = write(QStringLiteral("%1/hicolor/%2x%2/apps/quorvane.png").arg(out).arg(s),
-                   png_bytes(render(s))) && ok;
+                   png_bytes(render(s))) &&
+             ok;
     return ok ? 0 : 1;
 }

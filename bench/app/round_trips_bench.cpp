@@ -61,9 +61,7 @@ public:
         settings.connect_to = {"::127.0.0.1:" + std::to_string(proxy.port())};
         client = std::make_shared<market::YahooClient>(settings);
         window = std::make_unique<FinanceApp>(client, std::make_unique<RecordingDialogs>(log));
-        warm_up = time([&] { window->show(); }, [&] {
-            return client->warmed_up();
-        });
+        warm_up = time([&] { window->show(); }, [&] { return client->warmed_up(); });
     }
 
     template <class Start, class Done>

@@ -79,9 +79,13 @@ void startup_ratio(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(startup, bare_window, QUORVANE_BARE_PROBE)
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(startup, quorvane, QUORVANE_APP_PROBE)
-    ->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(startup_ratio)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -33,7 +33,8 @@ std::string minute_chart(std::size_t target_bytes) {
         };
         char buf[32];
         add(ts, std::to_string(t));
-        for (auto [column, value] : {std::pair{&open, c - 0.01}, {&high, c + 0.02}, {&low, c - 0.03}, {&close, c}}) {
+        for (auto [column, value] :
+             {std::pair{&open, c - 0.01}, {&high, c + 0.02}, {&low, c - 0.03}, {&close, c}}) {
             std::snprintf(buf, sizeof buf, "%.17g", value);
             add(*column, buf);
         }
@@ -41,8 +42,9 @@ std::string minute_chart(std::size_t target_bytes) {
         t += 60;
     }
     return R"({"chart":{"result":[{"meta":{"currency":"USD","symbol":"BIG","exchangeTimezoneName":"America/New_York","dataGranularity":"1m"},"timestamp":[)" +
-           ts + R"(],"indicators":{"quote":[{"open":[)" + open + R"(],"high":[)" + high + R"(],"low":[)" + low +
-           R"(],"close":[)" + close + R"(],"volume":[)" + volume + R"(]}]}}],"error":null}})";
+           ts + R"(],"indicators":{"quote":[{"open":[)" + open + R"(],"high":[)" + high +
+           R"(],"low":[)" + low + R"(],"close":[)" + close + R"(],"volume":[)" + volume +
+           R"(]}]}}],"error":null}})";
 }
 
 std::string gzipped(const std::string& text) {
@@ -90,7 +92,7 @@ ChildRun run_and_wait(char** argv) {
 ChildRun run_cli(const FakeYahoo& fake, const std::vector<std::string>& command) {
     const market::YahooSettings s = fake.settings();
     std::vector<std::string> args{"/proc/self/exe", "--measure", QUORVANE_CLI, "--timeout", "600",
-                                  "--ca-file", s.ca_file};
+                                  "--ca-file",      s.ca_file};
     for (const std::string& c : s.connect_to) args.insert(args.end(), {"--connect-to", c});
     args.insert(args.end(), command.begin(), command.end());
     std::string line;

@@ -27,7 +27,8 @@ void TwoRequestsInARow(benchmark::State& state) {
         first_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
         second_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
         first_connects += static_cast<double>(after_first.connections_opened);
-        second_connects += static_cast<double>(after_second.connections_opened - after_first.connections_opened);
+        second_connects +=
+            static_cast<double>(after_second.connections_opened - after_first.connections_opened);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["first_ms"] = first_ms / n;

@@ -155,8 +155,8 @@ void BM_ZoomStep(benchmark::State& state) {
     int notch = 1;
     for (auto _ : state) {
         const QPointF at = hw.at(7);
-        QWheelEvent ev(at, hw.w->canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent ev(at, hw.w->canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(hw.w->canvas, &ev);
         finish_step(hw);
         notch = -notch;
@@ -172,7 +172,8 @@ void BM_PanStep(benchmark::State& state) {
     hw.w->_zoom_chart(0.1, (hw.w->chart.series.full.lower + hw.w->chart.series.full.upper) / 2);
     finish_step(hw);
     const QPointF from = hw.w->ax->rect().center();
-    const auto send = [&](QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    const auto send = [&](QEvent::Type type, QPointF pos, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
         QMouseEvent ev(type, pos, hw.w->canvas->mapToGlobal(pos), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(hw.w->canvas, &ev);
     };
@@ -181,7 +182,8 @@ void BM_PanStep(benchmark::State& state) {
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     int step = 0;
     for (auto _ : state) {
-        send(QEvent::MouseMove, from + QPointF(++step % 2 ? -40 : 0, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPointF(++step % 2 ? -40 : 0, 0), Qt::NoButton,
+             Qt::LeftButton);
         finish_step(hw);
     }
     send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);

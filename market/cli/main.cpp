@@ -141,8 +141,9 @@ market::Interval interval(const std::string& text) {
 int history(market::YahooClient& client, const Args& args) {
     const auto t = client.history(args[0], period(args[1]), interval(args[2]));
     if (t.empty()) {
-        std::fputs("quorvane-cli: no price data returned; try a longer period or a higher interval\n",
-                   stderr);
+        std::fputs(
+            "quorvane-cli: no price data returned; try a longer period or a higher interval\n",
+            stderr);
         return 1;
     }
     market::csv::price_history(t, [](std::string_view block) { write_out(block); });
@@ -190,9 +191,12 @@ int statement(market::YahooClient& client, const Args& args) {
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
         record.assign(1, market::escape_controls(t.rows[r]));
         for (const auto& cell : t.cells[r]) {
-            if (auto* d = std::get_if<double>(&cell)) record.push_back(market::csv::real_text(*d));
-            else if (auto* text = std::get_if<std::string>(&cell)) record.push_back(market::escape_controls(*text));
-            else record.emplace_back();
+            if (auto* d = std::get_if<double>(&cell))
+                record.push_back(market::csv::real_text(*d));
+            else if (auto* text = std::get_if<std::string>(&cell))
+                record.push_back(market::escape_controls(*text));
+            else
+                record.emplace_back();
         }
         market::csv::append_record(out, record);
     }
@@ -285,7 +289,8 @@ bool valid_host(std::string_view host) {
 // The next of the four parts of a route, an [IPv6] address kept whole.
 std::string_view route_part(std::string_view& rest) {
     std::size_t end = 0;
-    if (!rest.empty() && rest.front() == '[') end = rest.find(']') == std::string_view::npos ? rest.size() : rest.find(']') + 1;
+    if (!rest.empty() && rest.front() == '[')
+        end = rest.find(']') == std::string_view::npos ? rest.size() : rest.find(']') + 1;
     end = rest.find(':', end);
     const std::string_view part = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
@@ -317,7 +322,8 @@ std::string parse_host_url(const std::string& option, std::string text) {
         const auto colon = authority.rfind(':');
         const bool has_port = colon != std::string_view::npos && authority.back() != ']' &&
                               authority.find(']', colon) == std::string_view::npos;
-        ok = has_port ? valid_host(authority.substr(0, colon)) && valid_port(authority.substr(colon + 1), false)
+        ok = has_port ? valid_host(authority.substr(0, colon)) &&
+                            valid_port(authority.substr(colon + 1), false)
                       : valid_host(authority);
     }
     if (!ok) throw Usage(option + " takes https://HOST[:PORT], not \"" + shown(text) + "\"");
@@ -379,17 +385,25 @@ Options parse_options(int argc, char** argv) {
             options_ended = true;
         else if (a == "-h" || a == "--help")
             o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--timeout") o.timeout = parse_timeout(value());
-        else if (a == "--api-host") o.settings.api_host = o.settings.search_host = parse_host_url(a, value());
-        else if (a == "--crumb-host") o.settings.crumb_host = parse_host_url(a, value());
-        else if (a == "--cookie-host") o.settings.cookie_host = parse_host_url(a, value());
-        else if (a == "--finance-host") o.settings.finance_host = parse_host_url(a, value());
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--timeout")
+            o.timeout = parse_timeout(value());
+        else if (a == "--api-host")
+            o.settings.api_host = o.settings.search_host = parse_host_url(a, value());
+        else if (a == "--crumb-host")
+            o.settings.crumb_host = parse_host_url(a, value());
+        else if (a == "--cookie-host")
+            o.settings.cookie_host = parse_host_url(a, value());
+        else if (a == "--finance-host")
+            o.settings.finance_host = parse_host_url(a, value());
         else if (a == "--consent-host") {
             if (!std::exchange(consent_given, true)) o.settings.consent_hosts.clear();
             o.settings.consent_hosts.push_back(parse_host_url(a, value()));
-        } else if (a == "--ca-file") o.settings.ca_file = value();
-        else if (a == "--connect-to") o.settings.connect_to.push_back(parse_route(value()));
+        } else if (a == "--ca-file")
+            o.settings.ca_file = value();
+        else if (a == "--connect-to")
+            o.settings.connect_to.push_back(parse_route(value()));
         else
             throw Usage("unknown option " + shown(a));
     }
@@ -436,7 +450,8 @@ int main(int argc, char** argv) {
         errno = 0;
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             if (write_error == 0) write_error = errno != 0 ? errno : EIO;
-            fmt::print(stderr, "quorvane-cli: could not write the output: {}\n", std::strerror(write_error));
+            fmt::print(stderr, "quorvane-cli: could not write the output: {}\n",
+                       std::strerror(write_error));
             return 1;
         }
         return code;

@@ -20,8 +20,8 @@
 
 #include "chart_arrays.h"
 #include "json_util.h"
-#include "quote_fields.h"
 #include "market/readers.h"
+#include "quote_fields.h"
 
 namespace market {
 namespace {
@@ -169,8 +169,12 @@ struct Bars {
     }
 };
 
-double nan_max(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
-double nan_min(double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+double nan_max(double a, double b) {
+    return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
+}
+double nan_min(double a, double b) {
+    return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b);
+}
 double prefer(double later, double earlier) { return std::isnan(later) ? earlier : later; }
 
 // The first local day of the interval after the one starting at `day`.
@@ -193,13 +197,15 @@ Bars read_columns(const BarArrays& arrays, const element& result, bool found, st
         if (inside.find_first_not_of(" \t\r\n") == std::string_view::npos) return bars;
         stamps = column_of(inside, std::size_t(std::count(inside.begin(), inside.end(), ',')) + 1);
     } else {
-        if (result["timestamp"].get_array().get(doc_stamps) != SUCCESS || doc_stamps.size() == 0) return bars;
+        if (result["timestamp"].get_array().get(doc_stamps) != SUCCESS || doc_stamps.size() == 0)
+            return bars;
         stamps = numbers_of(doc_stamps, doc_stamps.size());
     }
     count = stamps.size();
 
     element quote, adjusted;
-    const bool has_quote = result["indicators"]["quote"].at(0).get(quote) == SUCCESS && quote.is_object();
+    const bool has_quote =
+        result["indicators"]["quote"].at(0).get(quote) == SUCCESS && quote.is_object();
     const bool has_adjusted =
         result["indicators"]["adjclose"].at(0).get(adjusted) == SUCCESS && adjusted.is_object();
     if (!has_quote) return bars;
@@ -257,7 +263,8 @@ void stamp_and_adjust(Bars& bars, Interval interval, const ExchangeClock& clock,
             if (!bars.values[kClose]) bars.values[kClose].emplace(bars.size(), kMissing);
             (*bars.values[kClose])[kept] = adj;
         }
-        if (!intraday) std::tie(bars.day[kept], bars.t[kept]) = offsets.day_of(bars.t[kept], shift_late);
+        if (!intraday)
+            std::tie(bars.day[kept], bars.t[kept]) = offsets.day_of(bars.t[kept], shift_late);
         ++kept;
     }
     bars.resize(kept);
@@ -280,8 +287,8 @@ void merge_live_bar(Bars& bars, Interval interval) {
         for (auto& column : bars.values)
             if (column) permute(*column);
     }
-    const auto combine = [&](std::size_t into, std::size_t from, Column c, double (*rule)(double, double),
-                             bool later_first) {
+    const auto combine = [&](std::size_t into, std::size_t from, Column c,
+                             double (*rule)(double, double), bool later_first) {
         if (!bars.values[c]) return;
         auto& v = *bars.values[c];
         v[into] = later_first ? rule(v[from], v[into]) : rule(v[into], v[from]);
@@ -292,7 +299,8 @@ void merge_live_bar(Bars& bars, Interval interval) {
         if (out > 0 && bars.t[out - 1] == bars.t[k]) {
             const std::size_t m = out - 1;
             combine(m, k, kOpen, prefer, false);  // the session's open stays the first one
-            for (Column c : {kHigh, kLow, kClose, kVolume, kAdjClose}) combine(m, k, c, prefer, true);
+            for (Column c : {kHigh, kLow, kClose, kVolume, kAdjClose})
+                combine(m, k, c, prefer, true);
             continue;
         }
         bars.move(k, out++);
@@ -345,14 +353,16 @@ std::vector<PriceEvent> read_events(const element& result, Interval interval,
             double when = json::number(e["date"]);
             if (std::isnan(when)) {
                 std::int64_t key = 0;
-                const auto [end, ec] = std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), key);
+                const auto [end, ec] =
+                    std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), key);
                 if (ec != std::errc() || end != entry.key.data() + entry.key.size()) continue;
                 when = double(key);
             }
             if (when < double(kEarliest) || when > double(kLatest)) continue;
             PriceEvent event;
             event.kind = kind;
-            event.date = intraday ? std::int64_t(when) : offsets.day_of(std::int64_t(when), shift_late).second;
+            event.date = intraday ? std::int64_t(when)
+                                  : offsets.day_of(std::int64_t(when), shift_late).second;
             if (kind == PriceEvent::Kind::Split) {
                 event.numerator = json::number(e["numerator"]);
                 event.denominator = json::number(e["denominator"]);

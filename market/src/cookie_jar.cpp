@@ -56,7 +56,8 @@ std::optional<CookieJar::Clock::time_point> parse_cookie_date(std::string_view t
             const auto c1 = token.find(':'), c2 = token.rfind(':');
             if (std::from_chars(token.data(), token.data() + c1, h).ec == std::errc() &&
                 std::from_chars(token.data() + c1 + 1, token.data() + c2, m).ec == std::errc() &&
-                std::from_chars(token.data() + c2 + 1, token.data() + token.size(), s).ec == std::errc()) {
+                std::from_chars(token.data() + c2 + 1, token.data() + token.size(), s).ec ==
+                    std::errc()) {
                 hour = h, minute = m, second = s;
                 continue;
             }
@@ -106,12 +107,14 @@ void CookieJar::store(std::string_view set_cookie, std::string_view url, Clock::
     cookie.path = default_path(request.path);
 
     std::optional<Clock::time_point> max_age_expiry, date_expiry;
-    std::string_view attributes =
-        first_semicolon == std::string_view::npos ? std::string_view() : set_cookie.substr(first_semicolon + 1);
+    std::string_view attributes = first_semicolon == std::string_view::npos
+                                      ? std::string_view()
+                                      : set_cookie.substr(first_semicolon + 1);
     while (!attributes.empty()) {
         const auto next = attributes.find(';');
         const std::string_view attribute = trim(attributes.substr(0, next));
-        attributes = next == std::string_view::npos ? std::string_view() : attributes.substr(next + 1);
+        attributes =
+            next == std::string_view::npos ? std::string_view() : attributes.substr(next + 1);
         const auto a_eq = attribute.find('=');
         const std::string key = ascii_lower(trim(attribute.substr(0, a_eq)));
         const std::string_view value =
@@ -124,13 +127,14 @@ void CookieJar::store(std::string_view set_cookie, std::string_view url, Clock::
             cookie.host_only = false;
         } else if (key == "path") {
             cookie.path = !value.empty() && value.front() == '/' ? std::string(value)
-                                                                  : default_path(request.path);
+                                                                 : default_path(request.path);
         } else if (key == "max-age") {
             long long seconds = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), seconds);
             if (ec == std::errc() && end == value.data() + value.size())
-                max_age_expiry = seconds <= 0 ? Clock::time_point::min()
-                                              : now + std::chrono::seconds(seconds);
+                max_age_expiry =
+                    seconds <= 0 ? Clock::time_point::min() : now + std::chrono::seconds(seconds);
         } else if (key == "expires") {
             date_expiry = parse_cookie_date(value);
         } else if (key == "secure") {
@@ -154,11 +158,13 @@ std::vector<const CookieJar::Cookie*> CookieJar::matching(std::string_view url,
     for (const Cookie& c : cookies_) {
         if (c.expires && *c.expires <= now) continue;
         if (c.secure && !request.https) continue;
-        const bool host_ok = c.host_only ? request.host == c.domain : domain_match(request.host, c.domain);
+        const bool host_ok =
+            c.host_only ? request.host == c.domain : domain_match(request.host, c.domain);
         if (host_ok && path_match(request.path, c.path)) out.push_back(&c);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Cookie* a, const Cookie* b) { return a->path.size() > b->path.size(); });
+    std::stable_sort(out.begin(), out.end(), [](const Cookie* a, const Cookie* b) {
+        return a->path.size() > b->path.size();
+    });
     return out;
 }
 
@@ -172,8 +178,8 @@ std::string CookieJar::header_for(std::string_view url, Clock::time_point now) c
     return header;
 }
 
-std::optional<CookieJar::Clock::time_point> CookieJar::first_expiry_for(std::string_view url,
-                                                                        Clock::time_point now) const {
+std::optional<CookieJar::Clock::time_point> CookieJar::first_expiry_for(
+    std::string_view url, Clock::time_point now) const {
     std::lock_guard lock(mutex_);
     std::optional<Clock::time_point> first;
     for (const Cookie* c : matching(url, now))

@@ -22,7 +22,8 @@ public:
     // Takes one Set-Cookie header value received in answer to `url`. Cookies for
     // another domain than the URL's host (or a parent of it) are refused; Max-Age
     // (or else Expires) in the past removes the cookie.
-    void store(std::string_view set_cookie, std::string_view url, Clock::time_point now = Clock::now());
+    void store(std::string_view set_cookie, std::string_view url,
+               Clock::time_point now = Clock::now());
 
     // "name=value; name2=value2" for a request to `url`: the cookies whose domain and
     // path match it, that have not expired, and (when Secure) only over https;

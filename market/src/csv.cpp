@@ -55,8 +55,9 @@ std::string real_text(double x) {
     // is not written 3.83285e+11); shortest round-trip exponent form beyond them.
     const double mag = std::fabs(x);
     const bool fixed = mag == 0.0 || (mag >= 1e-7 && mag < 1e21);
-    const auto [end, ec] = fixed ? std::to_chars(buf, buf + sizeof buf, x + 0.0, std::chars_format::fixed)
-                                 : std::to_chars(buf, buf + sizeof buf, x);
+    const auto [end, ec] =
+        fixed ? std::to_chars(buf, buf + sizeof buf, x + 0.0, std::chars_format::fixed)
+              : std::to_chars(buf, buf + sizeof buf, x);
     if (ec != std::errc()) {
         std::snprintf(buf, sizeof buf, "%.17g", x);
         return buf;
@@ -95,8 +96,10 @@ void price_history(const PriceTable& table, const std::function<void(std::string
         const std::optional<std::vector<double>>* values;
         std::string (*text)(double);
     };
-    const Column all[] = {{"open", &table.open, real_text},   {"high", &table.high, real_text},
-                          {"low", &table.low, real_text},     {"close", &table.close, real_text},
+    const Column all[] = {{"open", &table.open, real_text},
+                          {"high", &table.high, real_text},
+                          {"low", &table.low, real_text},
+                          {"close", &table.close, real_text},
                           {"volume", &table.volume, whole_text}};
     constexpr std::size_t kBlock = 64 * 1024;
     std::vector<const Column*> present;

@@ -66,8 +66,10 @@ std::int64_t ExchangeClock::day_start(std::int64_t utc_seconds) const {
 
 std::int64_t ExchangeClock::utc_seconds(std::int64_t local_seconds) const {
     if (!zone_) return local_seconds;
-    const date::local_info info = zone_->get_info(date::local_seconds{std::chrono::seconds{local_seconds}});
-    if (info.result == date::local_info::nonexistent) return info.second.begin.time_since_epoch().count();
+    const date::local_info info =
+        zone_->get_info(date::local_seconds{std::chrono::seconds{local_seconds}});
+    if (info.result == date::local_info::nonexistent)
+        return info.second.begin.time_since_epoch().count();
     return local_seconds - info.first.offset.count();
 }
 

@@ -35,7 +35,8 @@ public:
         if (size_ + n > kMaxBody) return false;
         if (pieces_.empty()) {
             pieces_.emplace_back();  // grows as any string up to a piece's size
-        } else if (const std::string& last = pieces_.back(); last.size() + n > std::max(kPiece, last.capacity())) {
+        } else if (const std::string& last = pieces_.back();
+                   last.size() + n > std::max(kPiece, last.capacity())) {
             pieces_.emplace_back().reserve(std::max(n, kPiece));
         }
         pieces_.back().append(data, n);
@@ -114,7 +115,8 @@ size_t read_header(char* data, size_t size, size_t count, void* user) {
     if (line.size() > kSetCookie.size()) {
         if (ascii_lower(line.substr(0, kSetCookie.size())) == kSetCookie) {
             std::string_view value = line.substr(kSetCookie.size());
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+            while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+                value.remove_suffix(1);
             job->set_cookies.emplace_back(value);
         }
     }
@@ -256,7 +258,8 @@ void HttpTransport::Impl::begin(std::unique_ptr<Job> job) {
     } catch (const MarketError& e) {
         job->fail(e);
     } catch (const std::exception& e) {
-        job->fail(MarketError(ErrorKind::Transport, "Could not start " + job->what + ": " + e.what()));
+        job->fail(
+            MarketError(ErrorKind::Transport, "Could not start " + job->what + ": " + e.what()));
     }
 }
 
@@ -275,8 +278,9 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     if (code != CURLE_OK) {
         const auto error =
             job->sink.too_large
-                ? MarketError(ErrorKind::BadBody,
-                              fmt::format("Yahoo Finance sent an oversized answer for {}", job->what))
+                ? MarketError(
+                      ErrorKind::BadBody,
+                      fmt::format("Yahoo Finance sent an oversized answer for {}", job->what))
                 : transport_error(code, job->error, job->what, job->request.url);
         job->fail(error);
         return;  // the handle may hold a broken transfer: it is not used again
@@ -300,7 +304,8 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     for (const std::string& line : job->set_cookies) jar.store(line, job->request.url);
 
     // A connect-only handle keeps its connection, which no other transfer can use.
-    if (!job->request.connect_only && idle.size() < kIdleHandles) idle.push_back(std::move(job->handle));
+    if (!job->request.connect_only && idle.size() < kIdleHandles)
+        idle.push_back(std::move(job->handle));
     job->done.set_value({std::move(response), std::nullopt});
 }
 

@@ -28,21 +28,21 @@ struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string body;  // POST body, sent as given
     std::vector<std::string> headers;
-    std::string user_agent;         // empty: none
-    bool session = false;           // send and keep cookies
-    bool compressed = true;         // ask for gzip/deflate/br
-    bool suppress_accept = false;   // drop libcurl's default "Accept: */*"
+    std::string user_agent;                            // empty: none
+    bool session = false;                              // send and keep cookies
+    bool compressed = true;                            // ask for gzip/deflate/br
+    bool suppress_accept = false;                      // drop libcurl's default "Accept: */*"
     std::optional<std::chrono::milliseconds> timeout;  // instead of the settings' total
-    bool connect_only = false;      // DNS + TCP + TLS and nothing else (the doctor)
+    bool connect_only = false;  // DNS + TCP + TLS and nothing else (the doctor)
 };
 
 struct HttpResponse {
     long status = 0;
     std::string body;
-    std::string location;      // Location of a redirect, resolved against the URL
+    std::string location;  // Location of a redirect, resolved against the URL
     std::string content_type;
-    long connects = 0;         // new connections this transfer opened
-    double seconds = 0;        // total time
+    long connects = 0;   // new connections this transfer opened
+    double seconds = 0;  // total time
 };
 
 // A transfer under way. The waiting thread gets the answer, or a MarketError made

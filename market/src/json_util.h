@@ -8,9 +8,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "market/errors.h"
 #include "market/text.h"
@@ -127,12 +127,14 @@ inline Document parse(std::string_view body, std::string_view what) {
 // A JSON number as double; NaN for null or anything else.
 inline double number(simdjson::dom::element e) {
     switch (e.type()) {
-        case simdjson::dom::element_type::DOUBLE: return double(e.get_double().value_unsafe());
+        case simdjson::dom::element_type::DOUBLE:
+            return double(e.get_double().value_unsafe());
         case simdjson::dom::element_type::INT64:
             return static_cast<double>(e.get_int64().value_unsafe());
         case simdjson::dom::element_type::UINT64:
             return static_cast<double>(e.get_uint64().value_unsafe());
-        default: return kMissing;
+        default:
+            return kMissing;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "json_util.h"
-#include "quote_fields.h"
 #include "market/readers.h"
+#include "quote_fields.h"
 
 namespace market {
 

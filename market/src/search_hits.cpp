@@ -47,11 +47,16 @@ bool is_blank(const Value& v) {
     return std::visit(
         [](const auto& x) -> bool {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return true;
-            else if constexpr (std::is_same_v<T, bool>) return !x;
-            else if constexpr (std::is_same_v<T, double>) return x == 0.0;
-            else if constexpr (std::is_same_v<T, Table>) return x.rows.empty();
-            else return x.empty();
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return true;
+            else if constexpr (std::is_same_v<T, bool>)
+                return !x;
+            else if constexpr (std::is_same_v<T, double>)
+                return x == 0.0;
+            else if constexpr (std::is_same_v<T, Table>)
+                return x.rows.empty();
+            else
+                return x.empty();
         },
         v.v);
 }
@@ -79,8 +84,8 @@ void collect_from_mapping(const Mapping& m, std::vector<SearchResult>& out) {
 SearchResult search_hit(const EntryField& field, std::string_view last_name_key) {
     SearchResult hit;
     hit.symbol = field("symbol");
-    for (std::string_view key : {std::string_view("longname"), std::string_view("shortname"),
-                                 last_name_key}) {
+    for (std::string_view key :
+         {std::string_view("longname"), std::string_view("shortname"), last_name_key}) {
         hit.name = field(key);
         if (!hit.name.empty()) break;
     }

@@ -64,15 +64,18 @@ void read_timeseries(std::string_view body, std::string_view prefix, SeriesValue
             // Null entries pad series of different lengths onto one time line.
             if (point.get_object().get(entry) != SUCCESS) continue;
             std::string_view as_of;
-            if (entry["asOfDate"].get_string().get(as_of) != SUCCESS || !is_iso_date(as_of)) continue;
+            if (entry["asOfDate"].get_string().get(as_of) != SUCCESS || !is_iso_date(as_of))
+                continue;
             element reported;
             if (entry["reportedValue"].get(reported) != SUCCESS) continue;
             Cell cell;
             element raw;
             if (reported.is_object() && reported["raw"].get(raw) == SUCCESS) {
                 const double v = json::number(raw);
-                if (!std::isnan(v)) cell = v;
-                else if (raw.is_string()) cell = std::string(raw.get_string().value_unsafe());
+                if (!std::isnan(v))
+                    cell = v;
+                else if (raw.is_string())
+                    cell = std::string(raw.get_string().value_unsafe());
             } else if (reported.is_number()) {
                 cell = json::number(reported);
             }
@@ -93,7 +96,8 @@ StatementTable build_statement(StatementKind kind, const SeriesValues& values,
 
     std::vector<std::string> keys;
     for (const auto& key : statement_keys(kind))
-        if (auto it = values.find(key); it != values.end() && !it->second.empty()) keys.push_back(key);
+        if (auto it = values.find(key); it != values.end() && !it->second.empty())
+            keys.push_back(key);
     // Keys the service sent without being asked (unlikely) still show, after the rest.
     for (const auto& [key, points] : values)
         if (!points.empty() && std::find(keys.begin(), keys.end(), key) == keys.end())
@@ -133,8 +137,8 @@ std::string readable_metric_name(std::string_view key) {
             const char before = key[i - 1];
             const bool after_word = lower_or_digit(before);
             // The last capital of an acronym starts the next word: "PPEPurchase".
-            const bool acronym_end = upper(before) && i + 1 < key.size() &&
-                                     key[i + 1] >= 'a' && key[i + 1] <= 'z';
+            const bool acronym_end =
+                upper(before) && i + 1 < key.size() && key[i + 1] >= 'a' && key[i + 1] <= 'z';
             if (after_word || acronym_end) out += ' ';
         }
         out += c;

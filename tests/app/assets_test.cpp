@@ -77,7 +77,8 @@ TEST(Assets, IconAndHeaderLogoFollowTheFilesPresent) {
             case AssetCase::Icon::FromPng:
                 EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(256, 256)});
                 // The default for every later top-level window too.
-                EXPECT_EQ(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(256, 256)});
+                EXPECT_EQ(QApplication::windowIcon().availableSizes(),
+                          QList<QSize>{QSize(256, 256)});
                 break;
         }
         if (c.header_image) {
@@ -128,7 +129,8 @@ TEST(Assets, AnImageIsReadWhateverItsSuffixSays) {
 }
 
 TEST(Assets, LoadingAMissingOrBrokenImageThrows) {
-    EXPECT_THROW(load_image_for_tk(QDir::temp().filePath("quorvane_no_such.png")), std::runtime_error);
+    EXPECT_THROW(load_image_for_tk(QDir::temp().filePath("quorvane_no_such.png")),
+                 std::runtime_error);
     const QString path = QDir::temp().filePath("quorvane_broken.png");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -5,8 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -35,7 +35,8 @@ QString base_style_name() {
 class Shell : public WindowTest {
 protected:
     std::vector<QPushButton*> buttons() const {
-        return {app->fetch_btn, app->save_btn, app->clear_btn, app->load_fin_btn, app->save_fin_btn};
+        return {app->fetch_btn, app->save_btn, app->clear_btn, app->load_fin_btn,
+                app->save_fin_btn};
     }
 };
 class Theme : public WindowTest {};
@@ -102,7 +103,7 @@ TEST_F(Shell, TabOrderFollowsTheLayout) {
     const std::vector<QWidget*> prices = {a.company_entry, a.ticker_entry, a.period_cb,
                                           a.interval_cb,   a.fetch_btn,    a.save_btn,
                                           a.clear_btn};
-    const std::vector<QWidget*> financials = {a.report_cb, a.freq_cb,      a.year_cb,
+    const std::vector<QWidget*> financials = {a.report_cb,  a.freq_cb,      a.year_cb,
                                               a.quarter_cb, a.load_fin_btn, a.save_fin_btn};
     for (const auto* row : {&prices, &financials}) {
         // Walking the focus chain from the first control meets the others in order.
@@ -209,8 +210,15 @@ TEST_F(Background, ResultReachesTheUiThreadWhileItsWindowLives) {
     std::thread::id worker_thread, done_thread;
     int got = 0;
     background::run(
-        &context, [&] { worker_thread = std::this_thread::get_id(); return 42; },
-        [&](int v) { done_thread = std::this_thread::get_id(); got = v; });
+        &context,
+        [&] {
+            worker_thread = std::this_thread::get_id();
+            return 42;
+        },
+        [&](int v) {
+            done_thread = std::this_thread::get_id();
+            got = v;
+        });
     settle();
     ASSERT_EVENTUALLY(got == 42);
     EXPECT_NE(worker_thread, std::this_thread::get_id());
@@ -223,7 +231,11 @@ TEST_F(Background, ResultArrivingAfterTheWindowClosedIsDropped) {
     bool delivered = false;
     auto* context = new QObject;
     background::run(
-        context, [released] { released.wait(); return std::string(1000, 'x'); },
+        context,
+        [released] {
+            released.wait();
+            return std::string(1000, 'x');
+        },
         [&](std::string) { delivered = true; });
     delete context;
     release.set_value();

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 class Journey : public WindowTest {
 protected:
     void SetUp() override {
@@ -97,7 +96,8 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     EXPECT_EQ(app->status_var.get(), "Saved CSV to " + prices_csv);
     const CsvRows price_rows = read_csv_file(prices_csv.toStdString());
     ASSERT_EQ(price_rows.size(), bars + 1);
-    EXPECT_EQ(price_rows[0], (std::vector<std::string>{"date", "open", "high", "low", "close", "volume"}));
+    EXPECT_EQ(price_rows[0],
+              (std::vector<std::string>{"date", "open", "high", "low", "close", "volume"}));
     EXPECT_EQ(std::stod(price_rows.back()[4]), (*app->df_price.close)[bars - 1]);
 
     // Financials: the Year list has filled from the income statement.
@@ -246,7 +246,8 @@ TEST_F(JourneyBehindConsent, ConsentWallOnTheFirstFetchIsWalkedThrough) {
     EXPECT_EQ(fake.count("/consent"), 3);
     EXPECT_EQ(fake.count("/v10/finance/quoteSummary/AAPL"), 1);
     EXPECT_EQ(app->name_lbl->text(), "Apple Inc. (AAPL)");
-    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched %1 price rows.").arg(app->df_price.size()));
+    EXPECT_EQ(app->status_var.get(),
+              QStringLiteral("Fetched %1 price rows.").arg(app->df_price.size()));
 }
 
 }  // namespace

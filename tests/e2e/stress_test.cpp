@@ -20,7 +20,8 @@ TEST(Stress, TwoHundredWindowsClosedWithRequestsInFlight) {
         return make_daily_prices(500);
     };
     market->on_info = [](const std::string&) {
-        return std::map<std::string, std::string>{{"longName", "Example Corp"}, {"currency", "USD"}};
+        return std::map<std::string, std::string>{{"longName", "Example Corp"},
+                                                  {"currency", "USD"}};
     };
     market->on_search = [released](const std::string&) {
         released.wait();

@@ -20,7 +20,8 @@ protected:
         // The Prices tab normally owns these lists; stand-ins keep the test
         // independent of how that tab is built.
         if (!app->period_var.widget()) app->period_var = TextVar::bind(own_list(&period_list));
-        if (!app->interval_var.widget()) app->interval_var = TextVar::bind(own_list(&interval_list));
+        if (!app->interval_var.widget())
+            app->interval_var = TextVar::bind(own_list(&interval_list));
     }
 
     static QComboBox* own_list(std::unique_ptr<QComboBox>* slot) {
@@ -171,10 +172,11 @@ TEST_F(SaveCsv, FinancialsWrittenInRecordOrderUnformatted) {
     app->on_save_financials_csv();
 
     EXPECT_EQ(app->status_var.get(), "Saved financials CSV to " + path);
-    EXPECT_EQ(read_file(path.toStdString()), "metric,value,as_of\r\n"
-                                             "Total Revenue,383285000000,2024-09-30\r\n"
-                                             "\"EPS, \"\"basic\"\"\",6.165,2024-09-30\r\n"
-                                             "Net Income,93736000000.5,2023-09-30\r\n");
+    EXPECT_EQ(read_file(path.toStdString()),
+              "metric,value,as_of\r\n"
+              "Total Revenue,383285000000,2024-09-30\r\n"
+              "\"EPS, \"\"basic\"\"\",6.165,2024-09-30\r\n"
+              "Net Income,93736000000.5,2023-09-30\r\n");
 }
 
 TEST_F(SaveCsv, FailedWriteShowsSaveFailedAndChangesNothing) {

@@ -25,7 +25,6 @@ bool write_file(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-
 // ---- whole files ----
 
 TEST(FinancialsCsv, RecordOrderAndUnformattedValues) {
@@ -143,7 +142,8 @@ TEST_F(AtomicWrite, FinancialsRoundTrip) {
         {"Comment", QStringLiteral("n/a, see \"notes\""), "2023-09-30"},
     };
     const QString target = path("fin.csv");
-    ASSERT_TRUE(csv_export::write_file_atomically(target, csv_export::financials_csv(records)).ok());
+    ASSERT_TRUE(
+        csv_export::write_file_atomically(target, csv_export::financials_csv(records)).ok());
 
     const CsvRows rows = read_csv_file(target.toStdString());
     ASSERT_EQ(rows.size(), records.size() + 1);

@@ -2,8 +2,8 @@
 // Makes every file write of this process fail beyond `bytes` (like a full disk)
 // while it lives. Works for any user, root included, unlike read-only folders.
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 class FileSizeLimit {
 public:

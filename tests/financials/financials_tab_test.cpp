@@ -80,9 +80,9 @@ TEST_F(FinancialsTab, StartsWithDefaultsAndQuarterListUsableThoughAnnual) {
     EXPECT_GT(app->report_cb->width(), app->freq_cb->width());
     EXPECT_GT(app->freq_cb->width(), app->year_cb->width());
     EXPECT_EQ(app->year_cb->width(), app->quarter_cb->width());
-    for (QWidget* w : std::initializer_list<QWidget*>{app->report_cb, app->freq_cb, app->year_cb,
-                                                      app->quarter_cb, app->load_fin_btn,
-                                                      app->save_fin_btn})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{app->report_cb, app->freq_cb, app->year_cb,
+                                         app->quarter_cb, app->load_fin_btn, app->save_fin_btn})
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
 }
 
@@ -151,7 +151,8 @@ TEST_F(FinancialsTab, FailedRefreshEmptiesYearListSilently) {
         const char* name;
         std::function<market::StatementTable()> answer;
     } cases[] = {
-        {"service failure", []() -> market::StatementTable { throw std::runtime_error("HTTP 500"); }},
+        {"service failure",
+         []() -> market::StatementTable { throw std::runtime_error("HTTP 500"); }},
         {"no statements", [] { return market::StatementTable{}; }},
         {"no date columns", [] { return make_statement({"TTM"}); }},
     };
@@ -252,13 +253,12 @@ TEST_F(FinancialsTab, OverlappingRefreshesLastToFinishWins) {
 // ---- loading a statement ----
 
 market::StatementTable apple_income() {
-    return make_statement(
-        {"Total Revenue", "Net Income", "EBITDA", "Basic EPS"},
-        {"2024-09-30", "2023-09-30", "2022-09-30"},
-        {{391035000000.0, 383285000000.0, 394328000000.0},
-         {93736000000.0, 96995000000.0, 99803000000.0},
-         {134661000000.0, market::Cell{}, 130541000000.0},
-         {6.11, 6.165, 6.15}});
+    return make_statement({"Total Revenue", "Net Income", "EBITDA", "Basic EPS"},
+                          {"2024-09-30", "2023-09-30", "2022-09-30"},
+                          {{391035000000.0, 383285000000.0, 394328000000.0},
+                           {93736000000.0, 96995000000.0, 99803000000.0},
+                           {134661000000.0, market::Cell{}, 130541000000.0},
+                           {6.11, 6.165, 6.15}});
 }
 
 TEST_F(FinancialsTab, LoadShowsChosenYearSortedAndKeepsRecordOrder) {
@@ -279,9 +279,9 @@ TEST_F(FinancialsTab, LoadShowsChosenYearSortedAndKeepsRecordOrder) {
     EXPECT_EQ(df_rows(), (QStringList{"Total Revenue | 383285000000 | 2023-09-30",
                                       "Net Income | 96995000000 | 2023-09-30",
                                       "Basic EPS | 6.165 | 2023-09-30"}));
-    EXPECT_EQ(tree_rows(), (QStringList{"Basic EPS | 6 | 2023-09-30",
-                                        "Net Income | 96,995,000,000 | 2023-09-30",
-                                        "Total Revenue | 383,285,000,000 | 2023-09-30"}));
+    EXPECT_EQ(tree_rows(),
+              (QStringList{"Basic EPS | 6 | 2023-09-30", "Net Income | 96,995,000,000 | 2023-09-30",
+                           "Total Revenue | 383,285,000,000 | 2023-09-30"}));
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Loaded 3 financial rows."));
     EXPECT_TRUE(app->save_fin_btn->isEnabled());
     EXPECT_TRUE(app->load_fin_btn->isEnabled());
@@ -303,8 +303,7 @@ TEST_F(FinancialsTab, QuarterlyAllShowsNewestPeriodFirstWhileRecordsKeepStatemen
                                       "EBIT | 3 | 2024-06-30", "cash | n/a | 2024-06-30"}));
     EXPECT_EQ(tree_rows(), (QStringList{"EBIT | 4 | 2024-09-30", "Net Income | 2 | 2024-09-30",
                                         "cash | 6 | 2024-09-30", "EBIT | 3 | 2024-06-30",
-                                        "Net Income | 1 | 2024-06-30",
-                                        "cash | n/a | 2024-06-30"}));
+                                        "Net Income | 1 | 2024-06-30", "cash | n/a | 2024-06-30"}));
 }
 
 TEST_F(FinancialsTab, ReportAndFrequencyChooseTheStatement) {
@@ -385,8 +384,8 @@ TEST_F(FinancialsTab, FailedLoadReportsAndKeepsPreviousTable) {
         const char* message;
     } cases[] = {
         {"empty statement", [] { return market::StatementTable{}; }, "No financials available."},
-        {"rows without columns",
-         [] { return make_statement({"Total Revenue"}, {}, {{}}); }, "No financials available."},
+        {"rows without columns", [] { return make_statement({"Total Revenue"}, {}, {{}}); },
+         "No financials available."},
         {"client failure",
          []() -> market::StatementTable {
              throw std::runtime_error("Yahoo Finance answered 404 Not Found for AAPL");
@@ -398,8 +397,7 @@ TEST_F(FinancialsTab, FailedLoadReportsAndKeepsPreviousTable) {
                                    {{market::kMissing}, {market::Cell{}}});
          },
          "No values reported for the selected period."},
-        {"first column no date",
-         [] { return make_statement({"TTM"}); },
+        {"first column no date", [] { return make_statement({"TTM"}); },
          "The statement's period \"TTM\" is not a date (expected YYYY-MM-DD)."},
     };
     for (const auto& c : cases) {

@@ -71,9 +71,9 @@ TEST(PeriodLabel, OffsetOrdersByInstant) {
 }
 
 TEST(YearsFromLabels, DistinctNewestFirstSkippingNonDates) {
-    EXPECT_EQ(financials::years_from_labels(
-                  {"2024-09-30", "2023-09-30", "2023-06-30", "2022-09-30"}),
-              (std::vector<int>{2024, 2023, 2022}));
+    EXPECT_EQ(
+        financials::years_from_labels({"2024-09-30", "2023-09-30", "2023-06-30", "2022-09-30"}),
+        (std::vector<int>{2024, 2023, 2022}));
     // Client order is not trusted to be newest first.
     EXPECT_EQ(financials::years_from_labels({"2021-12-31", "TTM", "2023-12-31", "2022-12-31"}),
               (std::vector<int>{2023, 2022, 2021}));
@@ -136,25 +136,69 @@ const SelectCase kSelectCases[] = {
     {"AnnualByYear", kAnnual, kAnnualData, 2023, Quarter::All, {1}},
     {"AnnualEmptyYearTakesNewest", kAnnual, kAnnualData, kAnyYear, Quarter::All, {0}},
     {"AnnualNewestEvenWhenClientListsOldestFirst",
-     {"2022-09-30", "2023-09-30", "2024-09-30"}, kAnnualData, kAnyYear, Quarter::All, {2}},
+     {"2022-09-30", "2023-09-30", "2024-09-30"},
+     kAnnualData,
+     kAnyYear,
+     Quarter::All,
+     {2}},
     {"AnnualIgnoresQuarter", kAnnual, kAnnualData, 2023, Quarter::Q1, {1}},
-    {"QuarterlyAllTakesFourNewest", kQuarters, kQuarterlyData, kAnyYear, Quarter::All, {0, 1, 2, 3}},
-    {"QuarterlyAllInYearWithThreeQuarters", kQuarters, kQuarterlyData, 2024, Quarter::All, {0, 1, 2}},
+    {"QuarterlyAllTakesFourNewest",
+     kQuarters,
+     kQuarterlyData,
+     kAnyYear,
+     Quarter::All,
+     {0, 1, 2, 3}},
+    {"QuarterlyAllInYearWithThreeQuarters",
+     kQuarters,
+     kQuarterlyData,
+     2024,
+     Quarter::All,
+     {0, 1, 2}},
     {"QuarterlyQ3OfYear", kQuarters, kQuarterlyData, 2024, Quarter::Q3, {0}},
-    {"QuarterlyQ3NewestOfSeveral", {"2023-09-30", "2024-07-31", "2024-09-30"}, kQuarterlyData,
-     2024, Quarter::Q3, {2}},
-    {"FiscalQuarterEndingJanuaryIsCalendarQ1", {"2024-04-30", "2024-01-31", "2023-10-31"},
-     kQuarterlyData, 2024, Quarter::Q1, {1}},
-    {"QuarterWithoutYearTakesNewestOfAnyYear", kQuarters, kQuarterlyData, kAnyYear, Quarter::Q4, {3}},
+    {"QuarterlyQ3NewestOfSeveral",
+     {"2023-09-30", "2024-07-31", "2024-09-30"},
+     kQuarterlyData,
+     2024,
+     Quarter::Q3,
+     {2}},
+    {"FiscalQuarterEndingJanuaryIsCalendarQ1",
+     {"2024-04-30", "2024-01-31", "2023-10-31"},
+     kQuarterlyData,
+     2024,
+     Quarter::Q1,
+     {1}},
+    {"QuarterWithoutYearTakesNewestOfAnyYear",
+     kQuarters,
+     kQuarterlyData,
+     kAnyYear,
+     Quarter::Q4,
+     {3}},
     // A year taken from the income statement that this statement lacks: the
     // statement's first column, even when it is not the newest.
-    {"YearNotCoveredFallsBackToFirstColumn", {"2022-12-31", "2023-12-31"}, kAnnualData, 2024,
-     Quarter::All, {0}},
-    {"QuarterNotCoveredFallsBackToFirstColumn", {"2024-06-30", "2024-03-31"}, kQuarterlyData,
-     2024, Quarter::Q4, {0}},
-    {"NonDateColumnsSkipped", {"TTM", "2023-12-31", "2024-12-31"}, kAnnualData, kAnyYear, Quarter::All, {2}},
-    {"EqualDatesKeepClientOrder", {"2024-06-30", "2024-06-30T00:00:00", "2024-03-31"},
-     kQuarterlyData, kAnyYear, Quarter::All, {0, 1, 2}},
+    {"YearNotCoveredFallsBackToFirstColumn",
+     {"2022-12-31", "2023-12-31"},
+     kAnnualData,
+     2024,
+     Quarter::All,
+     {0}},
+    {"QuarterNotCoveredFallsBackToFirstColumn",
+     {"2024-06-30", "2024-03-31"},
+     kQuarterlyData,
+     2024,
+     Quarter::Q4,
+     {0}},
+    {"NonDateColumnsSkipped",
+     {"TTM", "2023-12-31", "2024-12-31"},
+     kAnnualData,
+     kAnyYear,
+     Quarter::All,
+     {2}},
+    {"EqualDatesKeepClientOrder",
+     {"2024-06-30", "2024-06-30T00:00:00", "2024-03-31"},
+     kQuarterlyData,
+     kAnyYear,
+     Quarter::All,
+     {0, 1, 2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectColumns, ::testing::ValuesIn(kSelectCases),
@@ -178,19 +222,19 @@ market::StatementTable statement(std::vector<std::string> rows, std::vector<std:
 }
 
 TEST(BuildRecords, ColumnByColumnInRowOrderSkippingMissing) {
-    const auto table = statement(
-        {"Total Revenue", "Net Income", "EBITDA", "Note"}, {"2024-09-30T00:00:00", "2023-09-30"},
-        {{391035000000.0, 383285000000.0},
-         {market::Cell{}, 96995000000.0},
-         {kNaN, kInf},
-         {std::string("restated"), std::string(" -12.5e3 ")}});
-    const auto cols = financials::select_columns(table.columns, Frequency::Quarterly, std::nullopt,
-                                                 Quarter::All);
+    const auto table = statement({"Total Revenue", "Net Income", "EBITDA", "Note"},
+                                 {"2024-09-30T00:00:00", "2023-09-30"},
+                                 {{391035000000.0, 383285000000.0},
+                                  {market::Cell{}, 96995000000.0},
+                                  {kNaN, kInf},
+                                  {std::string("restated"), std::string(" -12.5e3 ")}});
+    const auto cols =
+        financials::select_columns(table.columns, Frequency::Quarterly, std::nullopt, Quarter::All);
     const auto recs = financials::build_records(table, cols);
 
     ASSERT_EQ(recs.size(), 6u);
-    const char* metrics[] = {"Total Revenue", "Note", "Total Revenue", "Net Income", "EBITDA",
-                             "Note"};
+    const char* metrics[] = {"Total Revenue", "Note",   "Total Revenue",
+                             "Net Income",    "EBITDA", "Note"};
     const char* dates[] = {"2024-09-30", "2024-09-30", "2023-09-30",
                            "2023-09-30", "2023-09-30", "2023-09-30"};
     for (std::size_t i = 0; i < recs.size(); ++i) {
@@ -224,9 +268,7 @@ struct FmtCase {
 
 class FmtNum : public ::testing::TestWithParam<FmtCase> {};
 
-TEST_P(FmtNum, DisplayText) {
-    EXPECT_EQ(fmt_num(GetParam().value).toStdString(), GetParam().text);
-}
+TEST_P(FmtNum, DisplayText) { EXPECT_EQ(fmt_num(GetParam().value).toStdString(), GetParam().text); }
 
 const FmtCase kFmtCases[] = {
     {"Billions", 383285000000.0, "383,285,000,000"},
@@ -264,9 +306,9 @@ TEST(DisplayOrder, NewestPeriodFirstThenMetricByCharacterCode) {
     for (std::size_t i : financials::display_order(recs))
         got.emplace_back(recs[i].metric + " " + recs[i].as_of, std::get<double>(recs[i].value));
     const std::vector<std::pair<QString, double>> want = {
-        {"Ebit 2024-09-30", 5.0},         {"Net Income 2024-09-30", 3.0},
+        {"Ebit 2024-09-30", 5.0},          {"Net Income 2024-09-30", 3.0},
         {"Net Income 2024-09-30", 6.0},  // equal keys keep their order
-        {"net income 2024-09-30", 2.0},   {"EBITDA 2023-09-30", 4.0},
+        {"net income 2024-09-30", 2.0},    {"EBITDA 2023-09-30", 4.0},
         {"Total Revenue 2023-09-30", 1.0},
     };
     EXPECT_EQ(got, want);

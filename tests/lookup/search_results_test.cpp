@@ -15,7 +15,6 @@ using market::Value;
 
 namespace {
 
-
 struct QueryCase {
     const char* name;
     QString field;
@@ -32,18 +31,20 @@ TEST_P(SearchQuery, TrimsAndCountsCharacters) {
     EXPECT_EQ(q, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Threshold, SearchQuery,
-    ::testing::Values(QueryCase{"two_chars", "ap", QString()},
-                      QueryCase{"two_chars_padded", "  ap \t", QString()},
-                      QueryCase{"three_chars_padded", " app ", "app"},
-                      QueryCase{"inner_blank_counts", "a b", "a b"},
-                      QueryCase{"accented_counts_characters_not_bytes", "été", "été"},
-                      // Two characters but three UTF-16 units.
-                      QueryCase{"astral_char_is_one", QString::fromUtf8("\xF0\x9F\x98\x80" "a"),
-                                QString()},
-                      QueryCase{"empty", "", QString()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Threshold, SearchQuery,
+                         ::testing::Values(QueryCase{"two_chars", "ap", QString()},
+                                           QueryCase{"two_chars_padded", "  ap \t", QString()},
+                                           QueryCase{"three_chars_padded", " app ", "app"},
+                                           QueryCase{"inner_blank_counts", "a b", "a b"},
+                                           QueryCase{"accented_counts_characters_not_bytes", "été",
+                                                     "été"},
+                                           // Two characters but three UTF-16 units.
+                                           QueryCase{"astral_char_is_one",
+                                                     QString::fromUtf8("\xF0\x9F\x98\x80"
+                                                                       "a"),
+                                                     QString()},
+                                           QueryCase{"empty", "", QString()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The worker: client first, the direct request with count 10 when the client fails
 // or gives nothing usable, at most ten hits.
@@ -58,15 +59,28 @@ struct WorkerCase {
 std::vector<WorkerCase> worker_cases() {
     const std::vector<SearchResult> direct = {{"DIR", "Direct Co", "NYQ"}};
     return {
-        {"client_hits_used", [] { return Value(Mapping{{"quotes", quotes(3)}}); }, false, hits(3)},
-        {"client_failure_falls_back",
-         []() -> Value { throw std::runtime_error("search failed"); }, true, direct},
+        {"client_hits_used",
+         [] {
+             return Value(Mapping{{"quotes", quotes(3)}});
+         },
+         false, hits(3)},
+        {"client_failure_falls_back", []() -> Value { throw std::runtime_error("search failed"); },
+         true, direct},
         {"no_usable_client_hit_falls_back",
-         [] { return Value(List{quote("", "No symbol"), quote("", "Neither")}); }, true, direct},
+         [] {
+             return Value(List{quote("", "No symbol"), quote("", "Neither")});
+         },
+         true, direct},
         {"malformed_quotes_fall_back",
-         [] { return Value(Mapping{{"quotes", List{quote("AAPL"), Value(1)}}}); }, true, direct},
+         [] {
+             return Value(Mapping{{"quotes", List{quote("AAPL"), Value(1)}}});
+         },
+         true, direct},
         {"unknown_shape_falls_back", [] { return Value(3); }, true, direct},
-        {"client_surplus_cut_to_ten", [] { return Value(Mapping{{"quotes", quotes(12)}}); },
+        {"client_surplus_cut_to_ten",
+         [] {
+             return Value(Mapping{{"quotes", quotes(12)}});
+         },
          false, hits(10)},
     };
 }

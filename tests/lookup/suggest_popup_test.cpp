@@ -28,9 +28,10 @@ protected:
         market->on_search = [this](const std::string&) {
             List quotes;
             for (int i = 0; i < n_hits; ++i)
-                quotes.push_back(Mapping{{"symbol", std::string("S").append(std::to_string(i))},
-                                         {"longname", std::string("Company ").append(std::to_string(i))},
-                                         {"exchDisp", "NMS"}});
+                quotes.push_back(
+                    Mapping{{"symbol", std::string("S").append(std::to_string(i))},
+                            {"longname", std::string("Company ").append(std::to_string(i))},
+                            {"exchDisp", "NMS"}});
             return Value(Mapping{{"quotes", quotes}});
         };
         show_active();
@@ -56,12 +57,11 @@ protected:
     }
     std::vector<int> selected_rows() const {
         std::vector<int> rows;
-        for (const QModelIndex& i : list()->selectionModel()->selectedRows()) rows.push_back(i.row());
+        for (const QModelIndex& i : list()->selectionModel()->selectedRows())
+            rows.push_back(i.row());
         return rows;
     }
-    QPoint row_center(int row) const {
-        return list()->visualItemRect(list()->item(row)).center();
-    }
+    QPoint row_center(int row) const { return list()->visualItemRect(list()->item(row)).center(); }
 
     std::atomic<int> n_hits = 3;
     QLineEdit* entry = nullptr;
@@ -324,7 +324,9 @@ TEST_P(SuggestGeometry, SitsUnderTheFieldAsWideAsIt) {
 INSTANTIATE_TEST_SUITE_P(Heights, SuggestGeometry,
                          ::testing::Values(GeometryCase{1, 28}, GeometryCase{9, 220},
                                            GeometryCase{10, 220}),
-                         [](const auto& info) { return std::to_string(info.param.hits) + "_hits"; });
+                         [](const auto& info) {
+                             return std::to_string(info.param.hits) + "_hits";
+                         });
 
 TEST_F(SuggestPopup, NoHitsHideThePopup) {
     show_hits(3);
@@ -360,21 +362,22 @@ TEST_P(SuggestClick, OnlyPressesOutsideFieldAndPopupHide) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, SuggestClick,
-    ::testing::Values(
-        ClickCase{"field_middle", ClickCase::Field, [](QWidget* w) { return w->rect().center(); },
-                  true},
-        ClickCase{"field_exact_right_edge", ClickCase::Field,
-                  [](QWidget* w) { return QPoint(w->width(), w->height() / 2); }, true},
-        ClickCase{"field_top_left_corner", ClickCase::Field, [](QWidget*) { return QPoint(0, 0); },
-                  true},
-        ClickCase{"just_past_right_edge", ClickCase::Field,
-                  [](QWidget* w) { return QPoint(w->width() + 1, w->height() / 2); }, false},
-        ClickCase{"just_above_field", ClickCase::Field,
-                  [](QWidget* w) { return QPoint(w->width() / 2, -1); }, false},
-        ClickCase{"inside_popup", ClickCase::Popup, [](QWidget* w) { return w->rect().center(); },
-                  true},
-        ClickCase{"window_corner", ClickCase::Window, [](QWidget*) { return QPoint(3, 3); },
-                  false}),
+    ::testing::Values(ClickCase{"field_middle", ClickCase::Field,
+                                [](QWidget* w) { return w->rect().center(); }, true},
+                      ClickCase{"field_exact_right_edge", ClickCase::Field,
+                                [](QWidget* w) { return QPoint(w->width(), w->height() / 2); },
+                                true},
+                      ClickCase{"field_top_left_corner", ClickCase::Field,
+                                [](QWidget*) { return QPoint(0, 0); }, true},
+                      ClickCase{"just_past_right_edge", ClickCase::Field,
+                                [](QWidget* w) { return QPoint(w->width() + 1, w->height() / 2); },
+                                false},
+                      ClickCase{"just_above_field", ClickCase::Field,
+                                [](QWidget* w) { return QPoint(w->width() / 2, -1); }, false},
+                      ClickCase{"inside_popup", ClickCase::Popup,
+                                [](QWidget* w) { return w->rect().center(); }, true},
+                      ClickCase{"window_corner", ClickCase::Window,
+                                [](QWidget*) { return QPoint(3, 3); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SuggestPopup, RowTextsAndPickOfHitsWithoutExchangeOrName) {

@@ -112,16 +112,16 @@ std::string one_bar_chart(const std::string& symbol, const std::string& zone, lo
 struct DateCase {
     const char* name;
     const char* zone;
-    long long stamp;       // as the service stamps the bar
+    long long stamp;  // as the service stamps the bar
     const char* interval;
-    const char* date;      // the CSV's first field
+    const char* date;  // the CSV's first field
 };
 void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 
 const DateCase kDates[] = {
     // Daily bars are stamped at the session's open; their date is the exchange's.
     {"frankfurt_daily", "Europe/Berlin", 1691132400, "1d", "2023-08-04T00:00:00+02:00"},  // 09:00
-    {"mumbai_daily", "Asia/Kolkata", 1691120700, "1d", "2023-08-04T00:00:00+05:30"},     // 09:15
+    {"mumbai_daily", "Asia/Kolkata", 1691120700, "1d", "2023-08-04T00:00:00+05:30"},      // 09:15
     {"new_york_daily", "America/New_York", 1691155800, "1d", "2023-08-04T00:00:00-04:00"},
     {"new_york_intraday", "America/New_York", 1691178900, "5m", "2023-08-04T15:55:00-04:00"},
 };
@@ -130,7 +130,8 @@ class CliDates : public Cli, public ::testing::WithParamInterface<DateCase> {};
 
 TEST_P(CliDates, HistoryWritesTheExchangesDateAndOffset) {
     const DateCase& c = GetParam();
-    fake.serve("/v8/finance/chart/XYZ", FakeResponse::json(one_bar_chart("XYZ", c.zone, c.stamp, c.interval)));
+    fake.serve("/v8/finance/chart/XYZ",
+               FakeResponse::json(one_bar_chart("XYZ", c.zone, c.stamp, c.interval)));
     const ProcessRun r = cli({"history", "XYZ", "5d", c.interval});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const CsvRows rows = read_csv_text(r.out);
@@ -214,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliOptions, ::testing::ValuesIn(kBadOptions),
 TEST_F(Cli, HelpTellsTheExitCodesAndVersionTheVersion) {
     const ProcessRun help = run_process(QUORVANE_CLI, {"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    for (const char* part : {"exit status", "0  done", "1  the service", "2  the command line", "--timeout"})
+    for (const char* part :
+         {"exit status", "0  done", "1  the service", "2  the command line", "--timeout"})
         EXPECT_TRUE(contains(help.out, part)) << part;
     const ProcessRun version = run_process(QUORVANE_CLI, {"--version"});
     EXPECT_EQ(version.exit_code, 0);
@@ -325,7 +327,8 @@ TEST_P(CliDoctor, NamesTheStepThatExplainsTheTrouble) {
     const ProcessRun r = cli({"doctor"});
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
     const auto lines = lines_of(r.out);
-    for (const char* step : {"DNS", "TLS", "cookie", "consent", "crumb", "chart", "search", "statement"}) {
+    for (const char* step :
+         {"DNS", "TLS", "cookie", "consent", "crumb", "chart", "search", "statement"}) {
         const bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
             return l.rfind(step, 0) == 0;
         });
@@ -349,9 +352,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, CliDoctor, ::testing::ValuesIn(kDoctor),
 // ---- what the service sends, made safe ----
 
 TEST_F(Cli, ControlCharactersFromTheServiceAreWrittenOut) {
-    fake.serve("/v1/finance/search", FakeResponse::json(
-        R"({"quotes":[{"symbol":"EVL","longname":"EVIL\nFAKE\tROW","exchDisp":"\u001b[31mRED"},)"
-        R"({"symbol":"OK","longname":"Fine Corp","exchDisp":"NMS"}]})"));
+    fake.serve(
+        "/v1/finance/search",
+        FakeResponse::json(
+            R"({"quotes":[{"symbol":"EVL","longname":"EVIL\nFAKE\tROW","exchDisp":"\u001b[31mRED"},)"
+            R"({"symbol":"OK","longname":"Fine Corp","exchDisp":"NMS"}]})"));
     const ProcessRun search = cli({"search", "evil"});
     ASSERT_EQ(search.exit_code, 0) << search.err;
     const auto lines = lines_of(search.out);
@@ -360,8 +365,11 @@ TEST_F(Cli, ControlCharactersFromTheServiceAreWrittenOut) {
     EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 2);
     EXPECT_EQ(search.out.find('\x1b'), std::string::npos);
 
-    fake.serve("/v8/finance/chart/AAPL",
-               FakeResponse::json(R"({"chart":{"result":null,"error":{"code":"x","description":"bad\u001b]0;owned\u0007 symbol"}}})", 404));
+    fake.serve(
+        "/v8/finance/chart/AAPL",
+        FakeResponse::json(
+            R"({"chart":{"result":null,"error":{"code":"x","description":"bad\u001b]0;owned\u0007 symbol"}}})",
+            404));
     const ProcessRun history = cli({"history", "AAPL", "6mo", "1d"});
     EXPECT_EQ(history.exit_code, 1);
     EXPECT_TRUE(contains(history.err, "bad\\x1b]0;owned\\x07 symbol")) << history.err;

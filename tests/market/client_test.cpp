@@ -77,7 +77,8 @@ TEST_F(ClientTest, AaplScenarioServesEveryOperation) {
     EXPECT_EQ(income.columns.front(), "2024-09-30");
     const auto balance = client->statement("AAPL", StatementKind::Balance, Frequency::Quarterly);
     EXPECT_NE(std::find(balance.rows.begin(), balance.rows.end(), "Net PPE"), balance.rows.end());
-    EXPECT_EQ(std::find(balance.rows.begin(), balance.rows.end(), "Total Revenue"), balance.rows.end());
+    EXPECT_EQ(std::find(balance.rows.begin(), balance.rows.end(), "Total Revenue"),
+              balance.rows.end());
     const auto cash = client->statement("AAPL", StatementKind::CashFlow, Frequency::Annual);
     EXPECT_NE(std::find(cash.rows.begin(), cash.rows.end(), "Free Cash Flow"), cash.rows.end());
 
@@ -201,12 +202,10 @@ TEST_F(ClientTest, SymbolGoesIntoThePathPercentEncoded) {
     const std::string body = FakeYahoo::fixture("market/chart_aapl_daily.json");
     struct Case {
         std::string symbol, path;
-    } cases[] = {{"^GSPC", "/v8/finance/chart/^GSPC"},
-                 {"BRK-B", "/v8/finance/chart/BRK-B"},
-                 {"EURUSD=X", "/v8/finance/chart/EURUSD=X"},
-                 {"0700.HK", "/v8/finance/chart/0700.HK"},
-                 {"../x", "/v8/finance/chart/../x"},
-                 {"..", "/v8/finance/chart/.."}};
+    } cases[] = {
+        {"^GSPC", "/v8/finance/chart/^GSPC"},       {"BRK-B", "/v8/finance/chart/BRK-B"},
+        {"EURUSD=X", "/v8/finance/chart/EURUSD=X"}, {"0700.HK", "/v8/finance/chart/0700.HK"},
+        {"../x", "/v8/finance/chart/../x"},         {"..", "/v8/finance/chart/.."}};
     for (const auto& c : cases) {
         fake.serve(c.path, FakeResponse::json(body));
         fake.clear_requests();
@@ -486,7 +485,8 @@ TEST_F(ClientTest, BodiesThatAreNoCrumbAreRejected) {
     } cases[] = {
         {"html", FakeResponse::text("<html><body>Sorry</body></html>"), ErrorKind::Session},
         {"empty", FakeResponse::text(""), ErrorKind::Session},
-        {"too many requests with 200", FakeResponse::text("Too Many Requests"), ErrorKind::RateLimited},
+        {"too many requests with 200", FakeResponse::text("Too Many Requests"),
+         ErrorKind::RateLimited},
         {"edge 429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited},
         {"json error", FakeResponse::json(json_error("Invalid Cookie"), 401), ErrorKind::Session},
     };
@@ -511,30 +511,42 @@ TEST_F(ClientTest, BodiesThatAreNoCrumbAreRejected) {
 TEST_F(ClientTest, ConsentChainWithFormIsAgreedTo) {
     install_aapl_scenario(fake);
     fake.serve("/", FakeResponse::text("", 404));  // no cookie from the cookie host
-    fake.serve("/consent", FakeResponse::redirect("https://consent.yahoo.com/v2/collectConsent?sessionId=3_cc-session_1"));
-    fake.serve("/v2/collectConsent",
-               FakeResponse::text(R"(<html><form method="post" action=""><input type="hidden" name="csrfToken" value="tok1"><input type="hidden" name="sessionId" value="3_cc-session_1"><input type="hidden" name="originalDoneUrl" value="https://finance.yahoo.com/quote/AAPL?guccounter&#x3D;1"><input type="hidden" name="namespace" value="yahoo"><button name="agree" value="agree">OK</button></form></html>)"));
+    fake.serve("/consent",
+               FakeResponse::redirect(
+                   "https://consent.yahoo.com/v2/collectConsent?sessionId=3_cc-session_1"));
+    fake.serve(
+        "/v2/collectConsent",
+        FakeResponse::text(
+            R"(<html><form method="post" action=""><input type="hidden" name="csrfToken" value="tok1"><input type="hidden" name="sessionId" value="3_cc-session_1"><input type="hidden" name="originalDoneUrl" value="https://finance.yahoo.com/quote/AAPL?guccounter&#x3D;1"><input type="hidden" name="namespace" value="yahoo"><button name="agree" value="agree">OK</button></form></html>)"));
     fake.on("POST", "/v2/collectConsent", [](const FakeRequest&) {
-        return FakeResponse::redirect("https://guce.yahoo.com/copyConsent?sessionId=3_cc-session_1&lang=en-GB")
+        return FakeResponse::redirect(
+                   "https://guce.yahoo.com/copyConsent?sessionId=3_cc-session_1&lang=en-GB")
             .with_cookie("CFC=x; Domain=consent.yahoo.com; Path=/; Secure");
     });
-    fake.serve("/copyConsent",
-               FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
-                   .with_cookie("A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure"));
+    fake.serve(
+        "/copyConsent",
+        FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
+            .with_cookie("A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure"));
     fake.on("GET", "/quote/AAPL", [](const FakeRequest& r) {
-        if (r.param("guccounter") == "1") return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL/", 301);
-        return FakeResponse::redirect("https://guce.yahoo.com/consent?brandType=nonEu&done=https%3A%2F%2Ffinance.yahoo.com%2Fquote%2FAAPL", 307)
+        if (r.param("guccounter") == "1")
+            return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL/", 301);
+        return FakeResponse::redirect(
+                   "https://guce.yahoo.com/"
+                   "consent?brandType=nonEu&done=https%3A%2F%2Ffinance.yahoo.com%2Fquote%2FAAPL",
+                   307)
             .with_cookie("GUCS=ARqDa; Max-Age=1800; Domain=.yahoo.com; Path=/; Secure");
     });
     fake.serve("/quote/AAPL/", FakeResponse::text("<html>quote</html>"));
 
     EXPECT_EQ(client->crumb(), "fakeCrumb01");
     const auto posts = fake.requests();
-    const auto post = std::find_if(posts.begin(), posts.end(), [](const FakeRequest& r) { return r.method == "POST"; });
+    const auto post = std::find_if(posts.begin(), posts.end(),
+                                   [](const FakeRequest& r) { return r.method == "POST"; });
     ASSERT_NE(post, posts.end());
     EXPECT_EQ(post->host, "consent.yahoo.com");
     EXPECT_EQ(post->body,
-              "csrfToken=tok1&sessionId=3_cc-session_1&originalDoneUrl=https%3A%2F%2Ffinance.yahoo.com%2Fquote%2FAAPL%3Fguccounter%3D1&namespace=yahoo&agree=agree&agree=agree");
+              "csrfToken=tok1&sessionId=3_cc-session_1&originalDoneUrl=https%3A%2F%2Ffinance.yahoo."
+              "com%2Fquote%2FAAPL%3Fguccounter%3D1&namespace=yahoo&agree=agree&agree=agree");
     EXPECT_NE(post->header("Cookie").find("GUCS=ARqDa"), std::string::npos);
 }
 
@@ -566,8 +578,10 @@ TEST_F(ClientTest, EndlessRedirectsEndAfterABoundedNumberOfHops) {
 TEST_F(ClientTest, RedirectsOffTheServiceAreNotFollowed) {
     install_aapl_scenario(fake);
     fake.serve("/", FakeResponse::redirect("https://evil.example/steal"));
-    fake.serve("/quote/AAPL", FakeResponse::text("<html>quote</html>").with_cookie(
-                                  "A3=d=fake-session; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
+    fake.serve(
+        "/quote/AAPL",
+        FakeResponse::text("<html>quote</html>")
+            .with_cookie("A3=d=fake-session; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
     // The cookie host's detour is dropped; the quote page then gives the session.
     EXPECT_EQ(client->crumb(), "fakeCrumb01");
     for (const auto& r : fake.requests()) EXPECT_NE(r.host, "evil.example");
@@ -594,7 +608,8 @@ TEST_F(ClientTest, HistoryAndDetailsGoOutTogether) {
     install_aapl_scenario(fake);
     client->crumb();  // the session a warm-up leaves behind
     fake.get(kChart, [this](const FakeRequest&) {
-        if (!fake.wait_for(kSummary, 1, 5s)) return FakeResponse::text("asked one after the other", 500);
+        if (!fake.wait_for(kSummary, 1, 5s))
+            return FakeResponse::text("asked one after the other", 500);
         return FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
     });
     const HistoryAndInfo got = client->history_and_info("AAPL", "1mo", "1d");
@@ -652,7 +667,8 @@ TEST_F(ClientTest, StatementChunksGoOutTogetherAndMergeInKeyOrder) {
 
     YahooClient one_by_one(fake.settings());
     fake.get(kSeries, [annual](const FakeRequest& r) { return timeseries_answer(annual, r); });
-    EXPECT_EQ(together.rows, one_by_one.statement("AAPL", StatementKind::Balance, Frequency::Annual).rows);
+    EXPECT_EQ(together.rows,
+              one_by_one.statement("AAPL", StatementKind::Balance, Frequency::Annual).rows);
     EXPECT_FALSE(together.empty());
 }
 
@@ -665,11 +681,15 @@ TEST_F(ClientTest, OneFailingChunkFailsTheStatementWithItsMessage) {
             // Chunks are told apart by their first key's place in the statement.
             const std::string first = r.param("type").substr(0, r.param("type").find(','));
             const auto& keys = statement_keys(StatementKind::Balance);
-            const auto at = std::find(keys.begin(), keys.end(), first.substr(std::strlen("annual"))) - keys.begin();
+            const auto at =
+                std::find(keys.begin(), keys.end(), first.substr(std::strlen("annual"))) -
+                keys.begin();
             const std::size_t chunk = static_cast<std::size_t>(at) / 60;
             if (failing_chunks.count(chunk))
-                return FakeResponse::json(R"({"timeseries":{"result":null,"error":{"code":"Bad Request","description":"chunk )" +
-                                              std::to_string(chunk) + R"( refused"}}})", 400);
+                return FakeResponse::json(
+                    R"({"timeseries":{"result":null,"error":{"code":"Bad Request","description":"chunk )" +
+                        std::to_string(chunk) + R"( refused"}}})",
+                    400);
             return timeseries_answer(annual, r);
         };
     };
@@ -765,7 +785,8 @@ TEST_F(ClientTest, CrumbRenewedWhenTheCookiesItCameWithExpire) {
     // accepted. The session cookie lives for two seconds.
     auto issued = std::make_shared<std::atomic<int>>(0);
     install_aapl_scenario(fake);
-    fake.serve("/", FakeResponse::text("", 404).with_cookie("A3=d=short; Max-Age=2; Domain=.yahoo.com; Path=/"));
+    fake.serve("/", FakeResponse::text("", 404).with_cookie(
+                        "A3=d=short; Max-Age=2; Domain=.yahoo.com; Path=/"));
     const auto crumb_no = [](int n) {  // 11 characters, as the service's crumbs
         const std::string digits = std::to_string(n);
         return "crumb" + std::string(6 - digits.size(), '0') + digits;

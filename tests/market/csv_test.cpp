@@ -16,7 +16,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-
 // ---- fields ----
 
 TEST(CsvField, QuotesOnlyWhatRfc4180Needs) {
@@ -74,13 +73,13 @@ TEST(IsoTimestamp, OffsetOfTheExchangesClockAtThatInstant) {
         const char* zone;
         const char* out;
     } cases[] = {
-        {1709269200, "America/New_York", "2024-03-01T00:00:00-05:00"},   // winter
-        {1719806400, "America/New_York", "2024-07-01T00:00:00-04:00"},   // summer time
-        {1709303400, "America/New_York", "2024-03-01T09:30:00-05:00"},   // intraday
-        {1709251200, "Asia/Kolkata", "2024-03-01T05:30:00+05:30"},       // half-hour offset
-        {1709251200, "Europe/London", "2024-03-01T00:00:00+00:00"},      // zone at UTC
-        {1709251200, "", "2024-03-01T00:00:00Z"},                        // no zone given
-        {1709251200, "Not/A_Zone", "2024-03-01T00:00:00Z"},              // unknown zone: UTC
+        {1709269200, "America/New_York", "2024-03-01T00:00:00-05:00"},  // winter
+        {1719806400, "America/New_York", "2024-07-01T00:00:00-04:00"},  // summer time
+        {1709303400, "America/New_York", "2024-03-01T09:30:00-05:00"},  // intraday
+        {1709251200, "Asia/Kolkata", "2024-03-01T05:30:00+05:30"},      // half-hour offset
+        {1709251200, "Europe/London", "2024-03-01T00:00:00+00:00"},     // zone at UTC
+        {1709251200, "", "2024-03-01T00:00:00Z"},                       // no zone given
+        {1709251200, "Not/A_Zone", "2024-03-01T00:00:00Z"},             // unknown zone: UTC
         {-86400, "", "1969-12-31T00:00:00Z"},
     };
     for (const auto& c : cases)
@@ -100,7 +99,8 @@ TEST(PriceHistoryCsv, EveryBarWithMissingValuesLeftEmpty) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     const CsvRows rows = read_csv_text(text);
     ASSERT_EQ(rows.size(), 151u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"date", "open", "high", "low", "close", "volume"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"date", "open", "high", "low", "close", "volume"}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"2024-01-02T00:00:00-05:00", "99.125", "101", "99",
                                                  "100", "1000"}));
     // Bar 120 falls in New York summer time: its midnight carries the summer offset.
@@ -149,8 +149,8 @@ TEST(PriceHistoryCsv, RoundTripKeepsValuesAndGaps) {
     (*table.close)[2] = 101.123456789012;
     const CsvRows rows = read_csv_text(market::csv::price_history(table));
     ASSERT_EQ(rows.size(), 4u);
-    const std::vector<double>* columns[] = {&*table.open, &*table.high, &*table.low,
-                                            &*table.close, &*table.volume};
+    const std::vector<double>* columns[] = {&*table.open, &*table.high, &*table.low, &*table.close,
+                                            &*table.volume};
     for (std::size_t bar = 0; bar < 3; ++bar) {
         for (std::size_t c = 0; c < 5; ++c) {
             const double want = (*columns[c])[bar];

@@ -25,14 +25,25 @@ struct ClockCase {
 void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 const ClockCase kClocks[] = {
-    {"new_york_winter", "America/New_York", 1709321400, {2024, 3, 1, 14, 30, 0, -18000}, 1709269200},
-    {"new_york_summer_midnight", "America/New_York", 1719806400, {2024, 7, 1, 0, 0, 0, -14400},
+    {"new_york_winter",
+     "America/New_York",
+     1709321400,
+     {2024, 3, 1, 14, 30, 0, -18000},
+     1709269200},
+    {"new_york_summer_midnight",
+     "America/New_York",
+     1719806400,
+     {2024, 7, 1, 0, 0, 0, -14400},
      1719806400},
     {"kolkata_half_hour", "Asia/Kolkata", 1709251200, {2024, 3, 1, 5, 30, 0, 19800}, 1709231400},
     {"utc_fallback", "", 1709305199, {2024, 3, 1, 14, 59, 59, 0}, 1709251200},
     {"before_1970", "", -1, {1969, 12, 31, 23, 59, 59, 0}, -86400},
     // Sao Paulo skipped midnight on 2018-11-04 (00:00 became 01:00): the day began at 01:00.
-    {"midnight_skipped", "America/Sao_Paulo", 1541304000, {2018, 11, 4, 2, 0, 0, -7200}, 1541300400},
+    {"midnight_skipped",
+     "America/Sao_Paulo",
+     1541304000,
+     {2018, 11, 4, 2, 0, 0, -7200},
+     1541300400},
 };
 
 class ExchangeClockTimes : public ::testing::TestWithParam<ClockCase> {};

@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "market/errors.h"
-#include "market/url.h"
 #include "market/readers.h"
+#include "market/url.h"
 
 using namespace market;
 
@@ -34,7 +34,8 @@ std::string chart_body(const std::string& zone, const std::vector<long long>& st
 // Epoch seconds of a local wall time in a zone.
 long long local_time(const std::string& zone, int y, int m, int d, int hh = 0, int mm = 0) {
     using namespace date;
-    const auto local = local_days{year{y} / m / d} + std::chrono::hours{hh} + std::chrono::minutes{mm};
+    const auto local =
+        local_days{year{y} / m / d} + std::chrono::hours{hh} + std::chrono::minutes{mm};
     return zoned_time{zone, local}.get_sys_time().time_since_epoch().count();
 }
 
@@ -80,18 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DirectSearchRules,
     testing::Values(
         DirectCase{"CutToCountBeforeDroppingSymbolless", twelve_quotes(), 10, eight_hits()},
-        DirectCase{"NameFallsBackToShortnameThenQuoteType",
-                   R"({"quotes":[{"symbol":"A","shortname":"Short","longname":""},{"symbol":"B","quoteType":"INDEX"}]})",
-                   10, {{"A", "Short", ""}, {"B", "INDEX", ""}}},
+        DirectCase{
+            "NameFallsBackToShortnameThenQuoteType",
+            R"({"quotes":[{"symbol":"A","shortname":"Short","longname":""},{"symbol":"B","quoteType":"INDEX"}]})",
+            10,
+            {{"A", "Short", ""}, {"B", "INDEX", ""}}},
         DirectCase{"ExchangeFallsBackToCode",
-                   R"({"quotes":[{"symbol":"A","exchDisp":"","exchange":"NMS"},{"symbol":"B"}]})", 10,
+                   R"({"quotes":[{"symbol":"A","exchDisp":"","exchange":"NMS"},{"symbol":"B"}]})",
+                   10,
                    {{"A", "", "NMS"}, {"B", "", ""}}},
         DirectCase{"MissingQuotesIsNoHits", R"({"count":0})", 10, {}},
         DirectCase{"QuotesNotAnArray", R"({"quotes":{"symbol":"A"}})", 10, {}},
         DirectCase{"OneQuoteNotAnObjectSpoilsAll", R"({"quotes":[{"symbol":"A"},5]})", 10, {}},
         DirectCase{"BodyNotAnObject", R"([{"symbol":"A"}])", 10, {}},
-        DirectCase{"NotJson", "Edge: Too Many Requests", 10, {}},
-        DirectCase{"Empty", "", 10, {}},
+        DirectCase{"NotJson", "Edge: Too Many Requests", 10, {}}, DirectCase{"Empty", "", 10, {}},
         DirectCase{"ZeroCount", R"({"quotes":[{"symbol":"A"}]})", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,7 +124,8 @@ TEST(SearchReader, AnswerWithoutQuotesIsAnErrorNamingTheEndpoint) {
             ADD_FAILURE() << "read as no hits: " << body;
         } catch (const MarketError& e) {
             EXPECT_EQ(e.kind(), ErrorKind::BadBody);
-            EXPECT_NE(std::string(e.what()).find("/v1/finance/search"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("/v1/finance/search"), std::string::npos)
+                << e.what();
         }
     }
     // Empty, or only entries that are not Yahoo Finance's: no matches.
@@ -135,7 +139,8 @@ TEST(SearchReader, AnswerWithoutQuotesIsAnErrorNamingTheEndpoint) {
 
 TEST(SearchReader, ServiceErrorCarriesItsDescription) {
     try {
-        read_search(R"({"finance":{"result":null,"error":{"code":"Bad Request","description":"Missing required query parameter=q"}}})");
+        read_search(
+            R"({"finance":{"result":null,"error":{"code":"Bad Request","description":"Missing required query parameter=q"}}})");
         FAIL() << "no error";
     } catch (const MarketError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::Service);
@@ -174,8 +179,8 @@ TEST(ChartReader, LateEveningDailyStampBelongsToTheNextDay) {
     auto body = chart_body(zone, {late}, R"({"close":[1],"open":[1]})", "[1]");
     // A split stamped like its bar is dated like it.
     const std::string stamp = std::to_string(late);
-    body.insert(body.find("\"indicators\""), R"("events":{"splits":{")" + stamp + R"(":{"date":)" + stamp +
-                                                   R"(,"numerator":2,"denominator":1}}},)");
+    body.insert(body.find("\"indicators\""), R"("events":{"splits":{")" + stamp + R"(":{"date":)" +
+                                                 stamp + R"(,"numerator":2,"denominator":1}}},)");
     const auto answer = read_chart(body, "1d");
     EXPECT_EQ(answer.table.date.at(0), local_time(zone, 2022, 1, 11));
     ASSERT_EQ(answer.events.size(), 1u);
@@ -204,9 +209,10 @@ TEST(ChartReader, LateEveningRuleHoldsForDaysAndWeeksEastAndWestOfUtc) {
 TEST(ChartReader, IntradayKeepsTimesAndHasNoAdjustment) {
     const std::string ny = "America/New_York";
     const auto a = local_time(ny, 2026, 4, 23, 9, 30), b = local_time(ny, 2026, 4, 23, 10, 31);
-    const auto body = chart_body(ny, {a, a + 60, b + 40},
-                                 R"({"open":[1,null,3],"high":[1,null,3],"low":[1,null,3],"close":[1,null,3],"volume":[5,null,0]})",
-                                 "", "1m");
+    const auto body = chart_body(
+        ny, {a, a + 60, b + 40},
+        R"({"open":[1,null,3],"high":[1,null,3],"low":[1,null,3],"close":[1,null,3],"volume":[5,null,0]})",
+        "", "1m");
     const auto t = read_chart(body, "1m").table;
     // The all-null bar is a hole, not a bar; the live bar keeps its un-aligned time.
     ASSERT_EQ(t.size(), 2u);
@@ -231,8 +237,9 @@ TEST(ChartReader, HolesAreDatedLikeTheBars) {
 TEST(ChartReader, LiveBarOnTheSameDayIsMergedIntoOne) {
     const std::string ny = "America/New_York";
     const auto body = chart_body(
-        ny, {local_time(ny, 2025, 10, 28, 9, 30), local_time(ny, 2025, 10, 29, 9, 30),
-             local_time(ny, 2025, 10, 29, 16, 0) + 1},
+        ny,
+        {local_time(ny, 2025, 10, 28, 9, 30), local_time(ny, 2025, 10, 29, 9, 30),
+         local_time(ny, 2025, 10, 29, 16, 0) + 1},
         R"({"open":[1,2,2],"high":[1,3,4],"low":[1,2,1.5],"close":[1,2.5,3.5],"volume":[10,20,25]})",
         "[1,2.5,3.5]");
     const auto t = read_chart(body, "1d").table;
@@ -245,7 +252,8 @@ TEST(ChartReader, LiveBarOnTheSameDayIsMergedIntoOne) {
 TEST(ChartReader, MonthlyLiveBarFoldsIntoItsMonth) {
     const std::string ny = "America/New_York";
     const auto body = chart_body(
-        ny, {local_time(ny, 2024, 9, 1), local_time(ny, 2024, 10, 1), local_time(ny, 2024, 10, 11, 16)},
+        ny,
+        {local_time(ny, 2024, 9, 1), local_time(ny, 2024, 10, 1), local_time(ny, 2024, 10, 11, 16)},
         R"({"open":[1,2,2.2],"high":[3,4,4.5],"low":[0.5,1,1.5],"close":[2,2.5,2.6],"volume":[100,50,5]})",
         "[2,2.5,2.6]", "1mo");
     const auto t = read_chart(body, "1mo").table;
@@ -257,9 +265,11 @@ TEST(ChartReader, MonthlyLiveBarFoldsIntoItsMonth) {
 }
 
 TEST(ChartReader, NoTimestampsIsAnEmptyTable) {
-    const auto t = read_chart(
-        R"({"chart":{"result":[{"meta":{"currency":null,"exchangeTimezoneName":"Europe/Stockholm"},"indicators":{"quote":[{}],"adjclose":[{}]}}],"error":null}})",
-        "1d").table;
+    const auto t =
+        read_chart(
+            R"({"chart":{"result":[{"meta":{"currency":null,"exchangeTimezoneName":"Europe/Stockholm"},"indicators":{"quote":[{}],"adjclose":[{}]}}],"error":null}})",
+            "1d")
+            .table;
     EXPECT_TRUE(t.empty());
     EXPECT_FALSE(t.close.has_value());
 }
@@ -300,46 +310,81 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     Table, ChartShapes,
     testing::Values(
-        ChartShape{"Plain", R"("timestamp":[60,120],"indicators":{"quote":[{"close":[1.5,2]}]})",
-                   {60, 120}, {1.5, 2}, 0},
+        ChartShape{"Plain",
+                   R"("timestamp":[60,120],"indicators":{"quote":[{"close":[1.5,2]}]})",
+                   {60, 120},
+                   {1.5, 2},
+                   0},
         ChartShape{"SpacesAndExponents",
-                   "\"timestamp\" : [ 60 ,\n 120 ] , \"indicators\" : { \"quote\" : [ { \"close\" : [ 1e2 ,\t-2.5E-1 ] } ] }",
-                   {60, 120}, {100, -0.25}, 0},
-        ChartShape{"IndicatorsFirst", R"("indicators":{"quote":[{"close":[3,4]}]},"timestamp":[60,120])",
-                   {60, 120}, {3, 4}, 0},
-        ChartShape{"NonNumbersAreMissing",
-                   R"("timestamp":[60,120,180,240],"indicators":{"quote":[{"close":[1,"x",true,3],"volume":[1,1,1,1]}]})",
-                   {60, 120, 180, 240}, {1, kNone, kNone, 3}, 0},
-        ChartShape{"BracketInAStringInsideTheBars",
-                   R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,"]",3],"volume":[1,1,1]}]})",
-                   {60, 120, 180}, {1, kNone, 3}, 0},
-        ChartShape{"NestedArrayInsideTheBars",
-                   R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,[2],3],"volume":[1,1,1]}]})",
-                   {60, 120, 180}, {1, kNone, 3}, 0},
-        ChartShape{"LookalikeArraysElsewhere",
-                   R"("tradingPeriods":[[{"timestamp":[5],"close":[9]}]],"timestamp":[60],"indicators":{"quote":[{"close":[7]}],"unadjclose":[{"close":[8]}]})",
-                   {60}, {7}, 0},
-        ChartShape{"ShortAndLongColumns",
-                   R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,2],"volume":[1,2,3,4]}]})",
-                   {60, 120, 180}, {1, 2, kNone}, 0},
+                   "\"timestamp\" : [ 60 ,\n 120 ] , \"indicators\" : { \"quote\" : [ { \"close\" "
+                   ": [ 1e2 ,\t-2.5E-1 ] } ] }",
+                   {60, 120},
+                   {100, -0.25},
+                   0},
+        ChartShape{"IndicatorsFirst",
+                   R"("indicators":{"quote":[{"close":[3,4]}]},"timestamp":[60,120])",
+                   {60, 120},
+                   {3, 4},
+                   0},
+        ChartShape{
+            "NonNumbersAreMissing",
+            R"("timestamp":[60,120,180,240],"indicators":{"quote":[{"close":[1,"x",true,3],"volume":[1,1,1,1]}]})",
+            {60, 120, 180, 240},
+            {1, kNone, kNone, 3},
+            0},
+        ChartShape{
+            "BracketInAStringInsideTheBars",
+            R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,"]",3],"volume":[1,1,1]}]})",
+            {60, 120, 180},
+            {1, kNone, 3},
+            0},
+        ChartShape{
+            "NestedArrayInsideTheBars",
+            R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,[2],3],"volume":[1,1,1]}]})",
+            {60, 120, 180},
+            {1, kNone, 3},
+            0},
+        ChartShape{
+            "LookalikeArraysElsewhere",
+            R"("tradingPeriods":[[{"timestamp":[5],"close":[9]}]],"timestamp":[60],"indicators":{"quote":[{"close":[7]}],"unadjclose":[{"close":[8]}]})",
+            {60},
+            {7},
+            0},
+        ChartShape{
+            "ShortAndLongColumns",
+            R"("timestamp":[60,120,180],"indicators":{"quote":[{"close":[1,2],"volume":[1,2,3,4]}]})",
+            {60, 120, 180},
+            {1, 2, kNone},
+            0},
         ChartShape{"FirstOfDuplicateKeys",
-                   R"("timestamp":[60],"indicators":{"quote":[{"close":[1],"close":[2]}]})", {60}, {1}, 0},
+                   R"("timestamp":[60],"indicators":{"quote":[{"close":[1],"close":[2]}]})",
+                   {60},
+                   {1},
+                   0},
         ChartShape{"StampThatIsNoNumber",
-                   R"("timestamp":[60,false,180],"indicators":{"quote":[{"close":[1,2,3]}]})", {60, 180}, {1, 3}, 0},
-        ChartShape{"HolesAndImpossibleStampsDropped",
-                   R"("timestamp":[60,120,-9e12,180],"indicators":{"quote":[{"close":[1,null,5,3],"volume":[1,null,5,3]}]})",
-                   {60, 180}, {1, 3}, 1}),
+                   R"("timestamp":[60,false,180],"indicators":{"quote":[{"close":[1,2,3]}]})",
+                   {60, 180},
+                   {1, 3},
+                   0},
+        ChartShape{
+            "HolesAndImpossibleStampsDropped",
+            R"("timestamp":[60,120,-9e12,180],"indicators":{"quote":[{"close":[1,null,5,3],"volume":[1,null,5,3]}]})",
+            {60, 180},
+            {1, 3},
+            1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChartReader, EventsAreDatedLikeTheBarsAndKeptInTimeOrder) {
     const std::string ny = "America/New_York";
-    const auto split_at = local_time(ny, 2020, 8, 31, 9, 30), dividend_at = local_time(ny, 2020, 8, 7, 9, 30),
+    const auto split_at = local_time(ny, 2020, 8, 31, 9, 30),
+               dividend_at = local_time(ny, 2020, 8, 7, 9, 30),
                later_dividend = local_time(ny, 2020, 11, 6, 9, 30);
     const std::string body =
         R"({"chart":{"result":[{"meta":{"exchangeTimezoneName":")" + ny + R"("},"timestamp":[)" +
-        std::to_string(split_at) + R"(],"events":{"dividends":{")" + std::to_string(later_dividend) +
-        R"(":{"amount":0.205,"date":)" + std::to_string(later_dividend) + R"(},")" +
-        std::to_string(dividend_at) + R"(":{"amount":0.82,"date":)" + std::to_string(dividend_at) +
+        std::to_string(split_at) + R"(],"events":{"dividends":{")" +
+        std::to_string(later_dividend) + R"(":{"amount":0.205,"date":)" +
+        std::to_string(later_dividend) + R"(},")" + std::to_string(dividend_at) +
+        R"(":{"amount":0.82,"date":)" + std::to_string(dividend_at) +
         R"(},"1":{"date":1}},"splits":{")" + std::to_string(split_at) + R"(":{"date":)" +
         std::to_string(split_at) +
         R"(,"numerator":4,"denominator":1,"splitRatio":"4:1"},"2":{"date":2,"numerator":0,"denominator":1}},"capitalGains":{")" +
@@ -386,7 +431,8 @@ TEST_P(ChartFailures, ThrowOneReadableLine) {
         FAIL() << "no error";
     } catch (const MarketError& e) {
         EXPECT_EQ(e.kind(), GetParam().kind);
-        EXPECT_NE(std::string(e.what()).find(GetParam().message_part), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(GetParam().message_part), std::string::npos)
+            << e.what();
         EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
     }
 }
@@ -503,8 +549,9 @@ TEST(TimeSeries, KeepsTheCurrencyOfEachValue) {
 
 TEST(TimeSeries, MetaOnlyAnswerIsAnEmptyTable) {
     SeriesValues values;
-    read_timeseries(R"({"timeseries":{"result":[{"meta":{"symbol":["SPY"],"type":["annualTotalRevenue"]}}],"error":null}})",
-                    "annual", values);
+    read_timeseries(
+        R"({"timeseries":{"result":[{"meta":{"symbol":["SPY"],"type":["annualTotalRevenue"]}}],"error":null}})",
+        "annual", values);
     EXPECT_TRUE(build_statement(StatementKind::Income, values).empty());
 }
 
@@ -580,13 +627,12 @@ TEST_P(MetricNames, SplitWordsAndKeepAcronyms) {
     EXPECT_EQ(readable_metric_name(GetParam().key), GetParam().readable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MetricNames,
-                         testing::Values(NameCase{"TotalRevenue", "Total Revenue"},
-                                         NameCase{"NetPPE", "Net PPE"},
-                                         NameCase{"DilutedEPS", "Diluted EPS"},
-                                         NameCase{"EBITDA", "EBITDA"},
-                                         NameCase{"NetPPEPurchaseAndSale", "Net PPE Purchase And Sale"},
-                                         NameCase{"InterestPaidCFF", "Interest Paid CFF"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MetricNames,
+    testing::Values(NameCase{"TotalRevenue", "Total Revenue"}, NameCase{"NetPPE", "Net PPE"},
+                    NameCase{"DilutedEPS", "Diluted EPS"}, NameCase{"EBITDA", "EBITDA"},
+                    NameCase{"NetPPEPurchaseAndSale", "Net PPE Purchase And Sale"},
+                    NameCase{"InterestPaidCFF", "Interest Paid CFF"}));
 
 // ------------------------------------------------------------------ memory
 

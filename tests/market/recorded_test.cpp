@@ -62,8 +62,10 @@ Recorded load(const std::string& name) {
             else if (value.is_string())
                 values.emplace_back(std::string_view(value));
             for (auto& v : values) {
-                if (name == "content-type") out.response.content_type = v;
-                else out.response.headers.emplace_back(name, v);
+                if (name == "content-type")
+                    out.response.content_type = v;
+                else
+                    out.response.headers.emplace_back(name, v);
             }
         }
     }
@@ -100,7 +102,7 @@ struct ChartCase {
     const char* file;
     const char* symbol;
     const char* interval;
-    std::size_t rows;   // 0: an empty answer
+    std::size_t rows;  // 0: an empty answer
     const char* zone;
 };
 
@@ -116,7 +118,8 @@ TEST_P(RecordedCharts, NormaliseWithoutLosingOrInventingBars) {
     ASSERT_TRUE(t.close.has_value());
     for (std::size_t i = 1; i < t.size(); ++i) EXPECT_LT(t.date[i - 1], t.date[i]);
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const bool all_missing = std::isnan((*t.close)[i]) && (!t.volume || std::isnan((*t.volume)[i]));
+        const bool all_missing =
+            std::isnan((*t.close)[i]) && (!t.volume || std::isnan((*t.volume)[i]));
         EXPECT_FALSE(all_missing) << "bar " << i;
         if (t.low && t.high && !std::isnan((*t.low)[i])) {
             EXPECT_LE((*t.low)[i], (*t.high)[i] + 1e-9);
@@ -127,19 +130,29 @@ TEST_P(RecordedCharts, NormaliseWithoutLosingOrInventingBars) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RecordedCharts,
     testing::Values(
-        ChartCase{"chart_AAPL_1d_2020-08-31_2020-11-07_div-split.env.json", "AAPL", "1d", 49, "America/New_York"},
-        ChartCase{"chart_AAPL_1d_period_2024-09-30_2024-10-11.json", "AAPL", "1d", 10, "America/New_York"},
+        ChartCase{"chart_AAPL_1d_2020-08-31_2020-11-07_div-split.env.json", "AAPL", "1d", 49,
+                  "America/New_York"},
+        ChartCase{"chart_AAPL_1d_period_2024-09-30_2024-10-11.json", "AAPL", "1d", 10,
+                  "America/New_York"},
         ChartCase{"chart_AAPL_1d_range6mo_div.json", "AAPL", "1d", 127, "America/New_York"},
-        ChartCase{"chart_AAPL_1h_2022-09-01_2022-09-03_tradingPeriods.json", "AAPL", "1h", 8, "America/New_York"},
+        ChartCase{"chart_AAPL_1h_2022-09-01_2022-09-03_tradingPeriods.json", "AAPL", "1h", 8,
+                  "America/New_York"},
         ChartCase{"chart_AAPL_1h_no-results-empty-quote.json", "AAPL", "1h", 0, ""},
-        ChartCase{"chart_AAPL_1m_2025-02-01_2025-02-02_weekend-nodata.env.json", "AAPL", "1m", 0, ""},
+        ChartCase{"chart_AAPL_1m_2025-02-01_2025-02-02_weekend-nodata.env.json", "AAPL", "1m", 0,
+                  ""},
         ChartCase{"chart_AAPL_1mo_events-div_monthly.json", "AAPL", "1mo", 60, "America/New_York"},
-        ChartCase{"chart_CAPIO.ST_1d_delisted-empty-quote-null-currency.json", "CAPIO.ST", "1d", 0, ""},
-        ChartCase{"chart_EURUSD=X_1d_2020-01-01_2020-01-03_fx.env.json", "EURUSD=X", "1d", 3, "Europe/London"},
-        ChartCase{"chart_GC=F_1d_2020-01-01_2020-01-03_future.env.json", "GC=F", "1d", 1, "America/New_York"},
-        ChartCase{"chart_LUCYW_1d_2024-01-01_2024-01-02_null-currency-empty-quote.env.json", "LUCYW", "1d", 0, ""},
-        ChartCase{"chart_MSFT_1d_2021-02-01_2022-01-31_events-div.env.json", "MSFT", "1d", 252, "America/New_York"},
-        ChartCase{"chart_NVDA_1d_2021-02-01_2022-01-31_events-split.env.json", "NVDA", "1d", 252, "America/New_York"}),
+        ChartCase{"chart_CAPIO.ST_1d_delisted-empty-quote-null-currency.json", "CAPIO.ST", "1d", 0,
+                  ""},
+        ChartCase{"chart_EURUSD=X_1d_2020-01-01_2020-01-03_fx.env.json", "EURUSD=X", "1d", 3,
+                  "Europe/London"},
+        ChartCase{"chart_GC=F_1d_2020-01-01_2020-01-03_future.env.json", "GC=F", "1d", 1,
+                  "America/New_York"},
+        ChartCase{"chart_LUCYW_1d_2024-01-01_2024-01-02_null-currency-empty-quote.env.json",
+                  "LUCYW", "1d", 0, ""},
+        ChartCase{"chart_MSFT_1d_2021-02-01_2022-01-31_events-div.env.json", "MSFT", "1d", 252,
+                  "America/New_York"},
+        ChartCase{"chart_NVDA_1d_2021-02-01_2022-01-31_events-split.env.json", "NVDA", "1d", 252,
+                  "America/New_York"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find(".json"));
@@ -149,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Recordings, DailyStampsAreExchangeMidnightAndAdjustmentStepsAtExDates) {
-    fake.serve("/v8/finance/chart/MSFT", load("chart_MSFT_1d_2021-02-01_2022-01-31_events-div.env.json").response);
+    fake.serve("/v8/finance/chart/MSFT",
+               load("chart_MSFT_1d_2021-02-01_2022-01-31_events-div.env.json").response);
     const auto t = client.history("MSFT", "1y", "1d");
     ASSERT_FALSE(t.empty());
     // Midnight New York: 04:00 or 05:00 UTC.
@@ -158,7 +172,8 @@ TEST_F(Recordings, DailyStampsAreExchangeMidnightAndAdjustmentStepsAtExDates) {
     const Recorded raw = load("chart_MSFT_1d_2021-02-01_2022-01-31_events-div.env.json");
     simdjson::dom::parser parser;
     auto doc = parser.parse(raw.response.body);
-    const double first_raw_close = double(doc["chart"]["result"].at(0)["indicators"]["quote"].at(0)["close"].at(0));
+    const double first_raw_close =
+        double(doc["chart"]["result"].at(0)["indicators"]["quote"].at(0)["close"].at(0));
     EXPECT_LT(t.close->front(), first_raw_close * 0.995);
     EXPECT_GT(t.close->front(), first_raw_close * 0.95);
 }
@@ -169,7 +184,8 @@ TEST_F(Recordings, EventsAreReadAndDatedOnTheExchangesCalendar) {
     const ExchangeClock new_york("America/New_York");
     const auto midnight = [&](std::int64_t t) { return new_york.day_start(t); };
 
-    const auto aapl = read_chart(load("chart_AAPL_1d_2020-08-31_2020-11-07_div-split.env.json").response.body, "1d");
+    const auto aapl = read_chart(
+        load("chart_AAPL_1d_2020-08-31_2020-11-07_div-split.env.json").response.body, "1d");
     ASSERT_EQ(aapl.events.size(), 2u);
     EXPECT_EQ(aapl.events[0].kind, PriceEvent::Kind::Split);
     EXPECT_EQ(aapl.events[0].date, midnight(1598880600));  // 2020-08-31
@@ -179,12 +195,14 @@ TEST_F(Recordings, EventsAreReadAndDatedOnTheExchangesCalendar) {
     EXPECT_EQ(aapl.events[1].date, midnight(1604673000));  // 2020-11-06
     EXPECT_DOUBLE_EQ(aapl.events[1].amount, 0.205);
 
-    const auto nvda = read_chart(load("chart_NVDA_1d_2021-02-01_2022-01-31_events-split.env.json").response.body, "1d");
+    const auto nvda = read_chart(
+        load("chart_NVDA_1d_2021-02-01_2022-01-31_events-split.env.json").response.body, "1d");
     ASSERT_EQ(nvda.events.size(), 1u);
     EXPECT_EQ(nvda.events[0].date, midnight(1626787800));  // 2021-07-20
     EXPECT_EQ(nvda.events[0].kind, PriceEvent::Kind::Split);
 
-    const auto monthly = read_chart(load("chart_AAPL_1mo_events-div_monthly.json").response.body, "1mo");
+    const auto monthly =
+        read_chart(load("chart_AAPL_1mo_events-div_monthly.json").response.body, "1mo");
     ASSERT_GT(monthly.events.size(), 10u);
     // Keyed 2019-11-01, paid out with the ex-date 2019-11-07.
     EXPECT_EQ(monthly.events[0].date, midnight(1573137000));
@@ -193,7 +211,8 @@ TEST_F(Recordings, EventsAreReadAndDatedOnTheExchangesCalendar) {
 }
 
 TEST_F(Recordings, FxBarsSitAtLondonMidnight) {
-    fake.serve("/v8/finance/chart/EURUSD=X", load("chart_EURUSD=X_1d_2020-01-01_2020-01-03_fx.env.json").response);
+    fake.serve("/v8/finance/chart/EURUSD=X",
+               load("chart_EURUSD=X_1d_2020-01-01_2020-01-03_fx.env.json").response);
     const auto t = client.history("EURUSD=X", "5d", "1d");
     ASSERT_FALSE(t.empty());
     for (auto d : t.date) EXPECT_EQ(d % 86400, 0) << "London is UTC in January";
@@ -296,22 +315,28 @@ INSTANTIATE_TEST_SUITE_P(
 // ----------------------------------------------------------- info and statements
 
 TEST_F(Recordings, PriceModuleGivesNameAndCurrency) {
-    fake.serve("/", FakeResponse::text("", 404).with_cookie("A3=d=x; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
+    fake.serve("/", FakeResponse::text("", 404).with_cookie(
+                        "A3=d=x; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
     fake.serve("/v1/test/getcrumb", load("getcrumb_200_crumb-text.env.json").response);
     fake.serve("/v10/finance/quoteSummary/AAPL", load("quoteSummary_AAPL_price.env.json").response);
     const auto info = client.info("AAPL");
     EXPECT_EQ(info.at("longName"), "Apple Inc.");
     EXPECT_EQ(info.at("currency"), "USD");
-    EXPECT_EQ(fake.requests_to("/v10/finance/quoteSummary/AAPL").at(0).param("crumb"), "haT3oykhHqZ");
+    EXPECT_EQ(fake.requests_to("/v10/finance/quoteSummary/AAPL").at(0).param("crumb"),
+              "haT3oykhHqZ");
 }
 
 // The company details were asked for: when the chart that stands in for them fails
 // too, the details' own error is the answer.
 TEST_F(Recordings, UnknownSymbolTellsTheDetailsError) {
-    fake.serve("/", FakeResponse::text("", 404).with_cookie("A3=d=x; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
+    fake.serve("/", FakeResponse::text("", 404).with_cookie(
+                        "A3=d=x; Max-Age=600; Domain=.yahoo.com; Path=/; Secure"));
     fake.serve("/v1/test/getcrumb", load("getcrumb_200_crumb-text.env.json").response);
-    fake.serve("/v10/finance/quoteSummary/QQQ,", load("quoteSummary_QQQ,_unknown-symbol_404.env-old.json").response);
-    fake.serve("/v8/finance/chart/QQQ,", FakeResponse::json(read_file(kDir / "transcribed/chart_unknown-symbol_404.json"), 404));
+    fake.serve("/v10/finance/quoteSummary/QQQ,",
+               load("quoteSummary_QQQ,_unknown-symbol_404.env-old.json").response);
+    fake.serve(
+        "/v8/finance/chart/QQQ,",
+        FakeResponse::json(read_file(kDir / "transcribed/chart_unknown-symbol_404.json"), 404));
     try {
         client.info("QQQ,");
         FAIL();
@@ -350,14 +375,21 @@ TEST_P(RecordedStatements, ReadTopDownNewestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RecordedStatements,
-    testing::Values(
-        StatementCase{"timeseries_AAPL_annual_income-statement.env.json", StatementKind::Income, Frequency::Annual, "Total Revenue", 3},
-        StatementCase{"timeseries_AAPL_quarterly_income-statement.env.json", StatementKind::Income, Frequency::Quarterly, "Total Revenue", 4},
-        StatementCase{"timeseries_AAPL_annual_4keys_2025.json", StatementKind::Income, Frequency::Annual, "Total Revenue", 4},
-        StatementCase{"timeseries_AAPL_annual_balance-sheet.env.json", StatementKind::Balance, Frequency::Annual, "Cash Financial", 3},
-        StatementCase{"timeseries_AAPL_annual_cash-flow.env.json", StatementKind::CashFlow, Frequency::Annual, "Net Income From Continuing Operations", 3},
-        StatementCase{"timeseries_AAPL_annual+quarterly_padded-nulls_2021.json", StatementKind::Income, Frequency::Annual, "Total Revenue", 10},
-        StatementCase{"timeseries_AAPL_annual_2017-2019_trailing-meta-only.json", StatementKind::Income, Frequency::Quarterly, "", 0}));
+    testing::Values(StatementCase{"timeseries_AAPL_annual_income-statement.env.json",
+                                  StatementKind::Income, Frequency::Annual, "Total Revenue", 3},
+                    StatementCase{"timeseries_AAPL_quarterly_income-statement.env.json",
+                                  StatementKind::Income, Frequency::Quarterly, "Total Revenue", 4},
+                    StatementCase{"timeseries_AAPL_annual_4keys_2025.json", StatementKind::Income,
+                                  Frequency::Annual, "Total Revenue", 4},
+                    StatementCase{"timeseries_AAPL_annual_balance-sheet.env.json",
+                                  StatementKind::Balance, Frequency::Annual, "Cash Financial", 3},
+                    StatementCase{"timeseries_AAPL_annual_cash-flow.env.json",
+                                  StatementKind::CashFlow, Frequency::Annual,
+                                  "Net Income From Continuing Operations", 3},
+                    StatementCase{"timeseries_AAPL_annual+quarterly_padded-nulls_2021.json",
+                                  StatementKind::Income, Frequency::Annual, "Total Revenue", 10},
+                    StatementCase{"timeseries_AAPL_annual_2017-2019_trailing-meta-only.json",
+                                  StatementKind::Income, Frequency::Quarterly, "", 0}));
 
 // ------------------------------------------------------------- consent chains
 
@@ -376,13 +408,15 @@ void serve_chain(FakeYahoo& fake, const std::vector<std::string>& files) {
                 if (candidate.url == seen) return candidate.response;
             const std::string prefix = "https://" + req.host + req.path;
             for (const auto& candidate : *recorded)
-                if (candidate.url.substr(0, candidate.url.find('?')) == prefix) return candidate.response;
+                if (candidate.url.substr(0, candidate.url.find('?')) == prefix)
+                    return candidate.response;
             return FakeResponse::text("no recording for " + seen, 404);
         };
         fake.on("GET", path_of(r.url), handler);
         fake.on("POST", path_of(r.url), [recorded](const FakeRequest&) {
             for (const auto& candidate : *recorded)
-                if (candidate.response.status == 302 && candidate.url.find("collectConsent") != std::string::npos)
+                if (candidate.response.status == 302 &&
+                    candidate.url.find("collectConsent") != std::string::npos)
                     return candidate.response;
             return FakeResponse::text("", 404);
         });
@@ -395,7 +429,9 @@ void serve_crumb(FakeYahoo& fake, const std::string& file) {
     fake.get("/v1/test/getcrumb", [recorded](const FakeRequest& r) {
         const auto cookie = r.header("Cookie");
         if (cookie.find("A1=") == std::string::npos && cookie.find("A3=") == std::string::npos)
-            return FakeResponse::json(R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Cookie"}}})", 401);
+            return FakeResponse::json(
+                R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Cookie"}}})",
+                401);
         return recorded;
     });
 }

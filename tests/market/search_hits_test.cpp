@@ -16,7 +16,6 @@ using market::Value;
 
 namespace {
 
-
 struct NormaliseCase {
     const char* name;
     std::optional<Value> answer;  // nullopt: the client gave no answer at all
@@ -30,7 +29,8 @@ std::vector<NormaliseCase> normalise_cases() {
     return {
         {"absent", std::nullopt, {}},
         {"mapping_with_quotes",
-         Mapping{{"quotes", List{quote("AAPL", "Apple Inc.", "NASDAQ"), quote("APLE", "Apple Hosp")}}},
+         Mapping{
+             {"quotes", List{quote("AAPL", "Apple Inc.", "NASDAQ"), quote("APLE", "Apple Hosp")}}},
          {{"AAPL", "Apple Inc.", "NASDAQ"}, {"APLE", "Apple Hosp", ""}}},
         {"empty_quotes_fall_back_to_items",
          Mapping{{"quotes", List{}}, {"items", List{quote("MSFT", "Microsoft", "NMS")}}},
@@ -47,7 +47,8 @@ std::vector<NormaliseCase> normalise_cases() {
          {}},
         {"quotes_not_a_list", Mapping{{"quotes", Value("AAPL")}}, {}},
         {"list_skips_stray_values",
-         List{Value("junk"), quote("AAPL", "Apple"), Value(), Value(7), quote("IBM", "IBM Corp", "NYQ")},
+         List{Value("junk"), quote("AAPL", "Apple"), Value(), Value(7),
+              quote("IBM", "IBM Corp", "NYQ")},
          {{"AAPL", "Apple", ""}, {"IBM", "IBM Corp", "NYQ"}}},
         {"table_rows_in_order_missing_column_is_missing",
          Table{{"symbol", "shortname", "exchange"},
@@ -96,7 +97,8 @@ TEST(SearchHit, EndpointQuotesFallBackToTheQuoteType) {
     };
     EXPECT_EQ(market::search_hit(field, market::kEndpointNameKey),
               (SearchResult{"^GSPC", "INDEX", "SNP"}));
-    EXPECT_EQ(market::search_hit(field, market::kClientNameKey), (SearchResult{"^GSPC", "", "SNP"}));
+    EXPECT_EQ(market::search_hit(field, market::kClientNameKey),
+              (SearchResult{"^GSPC", "", "SNP"}));
 }
 
 }  // namespace

@@ -18,8 +18,11 @@ TEST(EscapeControls, WritesOutEveryControlCharacter) {
         {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
         {"line\r\nend", "line\\r\\nend"},
         {"del\x7f", "del\\x7f"},
-        {"c1 \xc2\x9b" "2J", "c1 \\x9b2J"},            // CSI as one C1 code point
-        {"Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale", "Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale"},
+        {"c1 \xc2\x9b"
+         "2J",
+         "c1 \\x9b2J"},  // CSI as one C1 code point
+        {"Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale",
+         "Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale"},
         {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},  // U+00A0 is no control
         {"back\\slash", "back\\slash"},
         {"", ""},

@@ -299,7 +299,8 @@ protected:
     void SetUp() override {
         ChartChoicesTest::SetUp();
         // The main series and every other symbol: the same dates, others at twice the price.
-        market->on_history = [](const std::string& symbol, const market::Period&, const market::Interval&) {
+        market->on_history = [](const std::string& symbol, const market::Period&,
+                                const market::Interval&) {
             market::PriceTable t = daily_prices(30);
             if (symbol == "OLD") {
                 for (auto& d : t.date) d -= 400 * 86400;

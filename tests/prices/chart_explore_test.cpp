@@ -36,8 +36,8 @@ protected:
         mouse(QEvent::MouseMove, pos, Qt::NoButton, held);
     }
     void wheel(QPointF pos, int notches) {
-        QWheelEvent ev(pos, app->canvas->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent ev(pos, app->canvas->mapToGlobal(pos), QPoint(), QPoint(0, 120 * notches),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(app->canvas, &ev);
     }
     void key(int k) { QTest::keyClick(app->canvas, Qt::Key(k)); }
@@ -66,7 +66,8 @@ TEST_F(ChartExplore, WheelZoomsAroundThePointerAndTheDoubleClickShowsTheWhole) {
     EXPECT_TRUE(app->hover_float->isVisible());
     // The price axis fits the bars in view, with the air of the whole view.
     const prices::BarRange in_view = prices::bars_in(app->chart.series.x, zoomed);
-    EXPECT_EQ(y_range(), prices::price_span(100.0 + double(in_view.first), 100.0 + double(in_view.last - 1)));
+    EXPECT_EQ(y_range(),
+              prices::price_span(100.0 + double(in_view.first), 100.0 + double(in_view.last - 1)));
     // Ticks stay on the exchange's calendar: midnights in New York.
     const market::ExchangeClock new_york("America/New_York");
     for (double tick : x_axis()->tickVector())
@@ -254,22 +255,26 @@ TEST_F(ChartExplore, DateLabelsKeepApartAfterTheWindowNarrows) {
     // would hide labels placed for the old width.
     QVector<double> ticks;
     QVector<QString> labels;
-    QMetaObject::Connection first = QObject::connect(app->canvas, &QCustomPlot::afterReplot, app.get(), [&] {
-        ticks = x_axis()->tickVector();
-        labels = x_axis()->tickVectorLabels();
-        QObject::disconnect(first);
-    });
+    QMetaObject::Connection first =
+        QObject::connect(app->canvas, &QCustomPlot::afterReplot, app.get(), [&] {
+            ticks = x_axis()->tickVector();
+            labels = x_axis()->tickVectorLabels();
+            QObject::disconnect(first);
+        });
     app->resize(app->minimumWidth(), app->height());
     settle();
     ASSERT_GE(ticks.size(), 2);
     // Labels placed for the wide window would crowd the narrow one: no more of them
     // than full dates fit side by side, and no two overlapping.
     const QFontMetrics metrics(x_axis()->tickLabelFont());
-    EXPECT_LE(ticks.size() * metrics.horizontalAdvance(QStringLiteral("0000-00-00")), app->ax->width());
+    EXPECT_LE(ticks.size() * metrics.horizontalAdvance(QStringLiteral("0000-00-00")),
+              app->ax->width());
     for (int i = 1; i < ticks.size(); ++i) {
         const double gap = x_axis()->coordToPixel(ticks[i]) - x_axis()->coordToPixel(ticks[i - 1]);
-        const int half_widths = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2;
-        EXPECT_GT(gap, half_widths) << labels[i - 1].toStdString() << " / " << labels[i].toStdString();
+        const int half_widths =
+            (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2;
+        EXPECT_GT(gap, half_widths)
+            << labels[i - 1].toStdString() << " / " << labels[i].toStdString();
     }
 }
 
@@ -439,10 +444,11 @@ TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {
     choose(app->interval_cb, QStringLiteral("1wk"));
     fetch(QStringLiteral("XYZ.L"));
     EXPECT_TRUE(app->health_lbl->isVisible());
-    EXPECT_EQ(app->health_lbl->text(), QStringLiteral("Data notes: closes jump ×100 or ÷100 on 2 dates; "
-                                                       "2 bars without values left out"));
-    EXPECT_TRUE(app->health_lbl->toolTip().contains(QStringLiteral("2024-01-14, 2024-01-15"))) <<
-        app->health_lbl->toolTip().toStdString();
+    EXPECT_EQ(app->health_lbl->text(),
+              QStringLiteral("Data notes: closes jump ×100 or ÷100 on 2 dates; "
+                             "2 bars without values left out"));
+    EXPECT_TRUE(app->health_lbl->toolTip().contains(QStringLiteral("2024-01-14, 2024-01-15")))
+        << app->health_lbl->toolTip().toStdString();
     // The bars left out are named by their dates too.
     EXPECT_TRUE(
         app->health_lbl->toolTip().contains(QStringLiteral("left out: 2024-02-02, 2024-02-03.")))

@@ -23,7 +23,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The instant of a wall time in a zone.
 double at(const char* zone, int y, int m, int d, int h = 0, int mi = 0) {
-    return double(QDateTime(QDate(y, m, d), QTime(h, mi), QTimeZone(QByteArray(zone))).toSecsSinceEpoch());
+    return double(
+        QDateTime(QDate(y, m, d), QTime(h, mi), QTimeZone(QByteArray(zone))).toSecsSinceEpoch());
 }
 
 // ---- calendar ticks ----
@@ -55,36 +56,98 @@ struct TickCase {
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
 
 const TickCase kTicks[] = {
-    {"sixteen_years_of_days_by_two_years", "America/New_York", at("America/New_York", 2009, 1, 2),
-     at("America/New_York", 2026, 12, 16), false, 10, TickUnit::Year, 2,
+    {"sixteen_years_of_days_by_two_years",
+     "America/New_York",
+     at("America/New_York", 2009, 1, 2),
+     at("America/New_York", 2026, 12, 16),
+     false,
+     10,
+     TickUnit::Year,
+     2,
      {"2010", "2012", "2014", "2016", "2018", "2020", "2022", "2024", "2026"}},
-    {"a_year_by_months", "America/New_York", at("America/New_York", 2024, 1, 1),
-     at("America/New_York", 2024, 12, 31), false, 12, TickUnit::Month, 1,
-     {"2024-01", "2024-02", "2024-03", "2024-04", "2024-05", "2024-06", "2024-07", "2024-08", "2024-09",
-      "2024-10", "2024-11", "2024-12"}},
-    {"a_year_in_little_room_by_quarters", "America/New_York", at("America/New_York", 2024, 1, 1),
-     at("America/New_York", 2024, 12, 31), false, 5, TickUnit::Quarter, 1,
+    {"a_year_by_months",
+     "America/New_York",
+     at("America/New_York", 2024, 1, 1),
+     at("America/New_York", 2024, 12, 31),
+     false,
+     12,
+     TickUnit::Month,
+     1,
+     {"2024-01", "2024-02", "2024-03", "2024-04", "2024-05", "2024-06", "2024-07", "2024-08",
+      "2024-09", "2024-10", "2024-11", "2024-12"}},
+    {"a_year_in_little_room_by_quarters",
+     "America/New_York",
+     at("America/New_York", 2024, 1, 1),
+     at("America/New_York", 2024, 12, 31),
+     false,
+     5,
+     TickUnit::Quarter,
+     1,
      {"2024 Q1", "2024 Q2", "2024 Q3", "2024 Q4"}},
-    {"a_month_by_mondays", "America/New_York", at("America/New_York", 2024, 3, 1),
-     at("America/New_York", 2024, 3, 31), false, 10, TickUnit::Week, 1,
+    {"a_month_by_mondays",
+     "America/New_York",
+     at("America/New_York", 2024, 3, 1),
+     at("America/New_York", 2024, 3, 31),
+     false,
+     10,
+     TickUnit::Week,
+     1,
      {"2024-03-04", "2024-03-11", "2024-03-18", "2024-03-25"}},
-    {"daily_bars_never_get_hours", "America/New_York", at("America/New_York", 2024, 3, 1),
-     at("America/New_York", 2024, 3, 3, 12), false, 40, TickUnit::Day, 1, {"2024-03-01", "2024-03-02", "2024-03-03"}},
-    {"a_session_by_hours", "America/New_York", at("America/New_York", 2024, 3, 1, 9, 30),
-     at("America/New_York", 2024, 3, 1, 16), true, 8, TickUnit::Hour, 1,
-     {"2024-03-01\n10:00", "2024-03-01\n11:00", "2024-03-01\n12:00", "2024-03-01\n13:00", "2024-03-01\n14:00",
-      "2024-03-01\n15:00", "2024-03-01\n16:00"}},
-    {"half_hour_zone_on_its_own_hours", "Asia/Kolkata", at("Asia/Kolkata", 2024, 3, 1, 9, 15),
-     at("Asia/Kolkata", 2024, 3, 1, 15, 30), true, 4, TickUnit::Hour, 2,
+    {"daily_bars_never_get_hours",
+     "America/New_York",
+     at("America/New_York", 2024, 3, 1),
+     at("America/New_York", 2024, 3, 3, 12),
+     false,
+     40,
+     TickUnit::Day,
+     1,
+     {"2024-03-01", "2024-03-02", "2024-03-03"}},
+    {"a_session_by_hours",
+     "America/New_York",
+     at("America/New_York", 2024, 3, 1, 9, 30),
+     at("America/New_York", 2024, 3, 1, 16),
+     true,
+     8,
+     TickUnit::Hour,
+     1,
+     {"2024-03-01\n10:00", "2024-03-01\n11:00", "2024-03-01\n12:00", "2024-03-01\n13:00",
+      "2024-03-01\n14:00", "2024-03-01\n15:00", "2024-03-01\n16:00"}},
+    {"half_hour_zone_on_its_own_hours",
+     "Asia/Kolkata",
+     at("Asia/Kolkata", 2024, 3, 1, 9, 15),
+     at("Asia/Kolkata", 2024, 3, 1, 15, 30),
+     true,
+     4,
+     TickUnit::Hour,
+     2,
      {"2024-03-01\n10:00", "2024-03-01\n12:00", "2024-03-01\n14:00"}},
-    {"twenty_minutes_by_five", "America/New_York", at("America/New_York", 2024, 3, 1, 10, 3),
-     at("America/New_York", 2024, 3, 1, 10, 23), true, 5, TickUnit::Minute, 5,
+    {"twenty_minutes_by_five",
+     "America/New_York",
+     at("America/New_York", 2024, 3, 1, 10, 3),
+     at("America/New_York", 2024, 3, 1, 10, 23),
+     true,
+     5,
+     TickUnit::Minute,
+     5,
      {"2024-03-01\n10:05", "2024-03-01\n10:10", "2024-03-01\n10:15", "2024-03-01\n10:20"}},
     // 02:00 to 03:00 never happened on 2024-03-10: no tick twice at 03:00.
-    {"clock_change_forward", "America/New_York", at("America/New_York", 2024, 3, 10, 0, 30),
-     at("America/New_York", 2024, 3, 10, 4, 30), true, 5, TickUnit::Hour, 1,
+    {"clock_change_forward",
+     "America/New_York",
+     at("America/New_York", 2024, 3, 10, 0, 30),
+     at("America/New_York", 2024, 3, 10, 4, 30),
+     true,
+     5,
+     TickUnit::Hour,
+     1,
      {"2024-03-10\n01:00", "2024-03-10\n03:00", "2024-03-10\n04:00"}},
-    {"utc_fallback", "", 1709251200, 1709251200 + 3 * 86400.0, false, 10, TickUnit::Day, 1,
+    {"utc_fallback",
+     "",
+     1709251200,
+     1709251200 + 3 * 86400.0,
+     false,
+     10,
+     TickUnit::Day,
+     1,
      {"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04"}},
 };
 
@@ -233,7 +296,8 @@ TEST(ChartView, BarsInViewAndTheNearestAmongThem) {
     // A pointer beyond the view takes the view's edge bar, not one out of sight.
     EXPECT_EQ(prices::nearest_bar_in(xs, 8 * 86400, {2, 5}), 4u);
     EXPECT_EQ(prices::nearest_bar_in(xs, 0, {2, 5}), 2u);
-    EXPECT_EQ(prices::nearest_bar_in(xs, 3.5 * 86400, {2, 5}), 3u);  // a tie goes to the earlier bar
+    EXPECT_EQ(prices::nearest_bar_in(xs, 3.5 * 86400, {2, 5}),
+              3u);  // a tie goes to the earlier bar
     EXPECT_EQ(prices::nearest_bar_in(xs, 3 * 86400, {4, 4}), std::nullopt);
 }
 
@@ -287,7 +351,8 @@ TEST(ChartView, PanStopsAtTheEndsAndRevealMovesTheLeast) {
 TEST(ChartView, NarrowestViewHoldsAboutFiveBars) {
     EXPECT_DOUBLE_EQ(prices::narrowest_view(days(100), {0, 99 * 86400.0}), 5 * 86400.0);
     // A short series cannot be narrowed below its whole.
-    EXPECT_DOUBLE_EQ(prices::narrowest_view(days(3), {-1000, 2 * 86400.0 + 1000}), 2 * 86400.0 + 2000);
+    EXPECT_DOUBLE_EQ(prices::narrowest_view(days(3), {-1000, 2 * 86400.0 + 1000}),
+                     2 * 86400.0 + 2000);
     EXPECT_DOUBLE_EQ(prices::narrowest_view(days(1), {-5, 5}), 10);
 }
 

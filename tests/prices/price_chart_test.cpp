@@ -1,8 +1,8 @@
 // The chart and its hover read-out, driven by real pointer events on the canvas.
 
 #include <QLabel>
-#include <QSet>
 #include <QMouseEvent>
+#include <QSet>
 
 #include "price_window.h"
 #include "prices/price_format.h"
@@ -143,8 +143,8 @@ TEST_P(ChartFit, AxesSurroundTheBarsWithRoomToSpare) {
     }
     const QVector<QString> labels = x_axis()->tickVectorLabels();
     ASSERT_FALSE(labels.isEmpty());
-    for (const QString& label : labels) EXPECT_TRUE(label.startsWith(QStringLiteral("2024-")))
-        << label.toStdString();
+    for (const QString& label : labels)
+        EXPECT_TRUE(label.startsWith(QStringLiteral("2024-"))) << label.toStdString();
     // No date (or date and time) stands under two ticks.
     EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
 
@@ -165,11 +165,10 @@ TEST_P(ChartFit, AxesSurroundTheBarsWithRoomToSpare) {
 
 INSTANTIATE_TEST_SUITE_P(
     Series, ChartFit,
-    ::testing::Values(
-        FitCase{"one_daily_bar", {1709269200}, {187.5}},              // 2024-03-01
-        FitCase{"one_intraday_bar", {1709321400}, {187.5}},           // 2024-03-01 14:30
-        FitCase{"flat_series", {1709269200, 1709355600, 1709442000}, {50, 50, 50}},
-        FitCase{"zero_priced_bar", {1709269200}, {0.0}}),
+    ::testing::Values(FitCase{"one_daily_bar", {1709269200}, {187.5}},     // 2024-03-01
+                      FitCase{"one_intraday_bar", {1709321400}, {187.5}},  // 2024-03-01 14:30
+                      FitCase{"flat_series", {1709269200, 1709355600, 1709442000}, {50, 50, 50}},
+                      FitCase{"zero_priced_bar", {1709269200}, {0.0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PriceChartTest, HoverMarksTheNearestBarWithoutAFullReplot) {
@@ -211,8 +210,7 @@ TEST_F(PriceChartTest, LabelFollowsThePointerAndStaysOverThePlot) {
 
     const QPointF middle = over_bar(15);
     move_to(middle);
-    EXPECT_EQ(app->hover_float->pos(),
-              (middle.toPoint() + canvas_in_frame + QPoint(14, 14)));
+    EXPECT_EQ(app->hover_float->pos(), (middle.toPoint() + canvas_in_frame + QPoint(14, 14)));
 
     // Near the plot's right and bottom edges the label stops inside its frame.
     const QRect plot(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),

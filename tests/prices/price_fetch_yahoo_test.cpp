@@ -48,7 +48,8 @@ TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     EXPECT_EQ(app->price_tree->topLevelItem(0)->text(0), QStringLiteral("2024-10-01"));
     EXPECT_EQ(app->price_tree->topLevelItem(9)->text(0), QStringLiteral("2024-10-14"));
     EXPECT_EQ(app->price_tree->topLevelItem(9)->text(4), QStringLiteral("231.30"));
-    for (int c = 1; c < 6; ++c) EXPECT_FALSE(app->price_tree->topLevelItem(9)->text(c).isEmpty()) << c;
+    for (int c = 1; c < 6; ++c)
+        EXPECT_FALSE(app->price_tree->topLevelItem(9)->text(c).isEmpty()) << c;
     EXPECT_FALSE(app->chart.series.has_time);
     EXPECT_EQ(app->chart.series.x.size(), 10u);
 
@@ -58,7 +59,8 @@ TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     EXPECT_EQ(prices::events_of_bar(app->chart.series.events, 4), QStringLiteral("dividend 0.25"));
     // Bars of 2024 are long past: the notes say so, with the newest bar's date.
     EXPECT_TRUE(app->health_lbl->isVisible());
-    EXPECT_TRUE(app->health_lbl->toolTip().startsWith(QStringLiteral("The newest bar, 2024-10-14, is ")))
+    EXPECT_TRUE(
+        app->health_lbl->toolTip().startsWith(QStringLiteral("The newest bar, 2024-10-14, is ")))
         << app->health_lbl->toolTip().toStdString();
 }
 
@@ -74,7 +76,8 @@ TEST_F(PriceFetchThroughClient, FailedDetailsStillShowTheHistory) {
     install_aapl_scenario(fake);
     fake.serve("/v10/finance/quoteSummary/AAPL", FakeResponse::text("down", 503));
     std::string chart = FakeYahoo::fixture("market/chart_aapl_daily.json");
-    for (const std::string field : {"\"longName\":\"Apple Inc.\",", "\"shortName\":\"Apple Inc.\","})
+    for (const std::string field :
+         {"\"longName\":\"Apple Inc.\",", "\"shortName\":\"Apple Inc.\","})
         chart.erase(chart.find(field), field.size());
     fake.serve("/v8/finance/chart/AAPL", FakeResponse::json(chart));
     open(market::make_yahoo_client(fake.settings()));

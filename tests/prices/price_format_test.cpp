@@ -132,7 +132,6 @@ TEST_P(BarTimeText, InTheExchangesZone) {
 INSTANTIATE_TEST_SUITE_P(Cases, BarTimeText, ::testing::ValuesIn(kTimes),
                          [](const auto& info) { return std::string(info.param.name); });
 
-
 struct SeriesCase {
     const char* name;
     const char* zone;
@@ -144,9 +143,14 @@ void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
 const SeriesCase kSeries[] = {
     // Daily bars at local midnight on both sides of the switch to summer time sit at
     // different UTC hours; read in the exchange's zone they are all midnight.
-    {"daily_across_dst", "America/New_York", {k20240301_0000_NewYork, k20240701_0000_NewYork}, false},
-    {"one_intraday_bar_decides", "America/New_York",
-     {k20240301_0000_NewYork, k20240301_1430_NewYork}, true},
+    {"daily_across_dst",
+     "America/New_York",
+     {k20240301_0000_NewYork, k20240701_0000_NewYork},
+     false},
+    {"one_intraday_bar_decides",
+     "America/New_York",
+     {k20240301_0000_NewYork, k20240301_1430_NewYork},
+     true},
     {"seconds_do_not_count", "America/New_York", {k20240301_0000_NewYork + 59}, false},
     {"a_minute_counts", "America/New_York", {k20240301_0000_NewYork + 60}, true},
     {"utc_midnights_read_in_new_york_have_hours", "America/New_York", {1709251200}, true},
@@ -224,18 +228,39 @@ const PlaceCase kPlaces[] = {
     {"area_not_laid_out_yet", {0, 0}, {}, {200, 24}, {50, 50}, {16, 16}},
     {"fractional_pointer", {800, 400}, {}, {200, 24}, {100.7, 100.2}, {114, 114}},
     // A plot framed from (60, 40) to (769, 359): the label stays over it, inside its frame.
-    {"held_inside_the_plot_at_the_right", {800, 400}, {60, 40, 710, 320}, {200, 24}, {760, 100}, {569, 114}},
-    {"held_inside_the_plot_at_the_bottom", {800, 400}, {60, 40, 710, 320}, {200, 24}, {100, 355}, {114, 335}},
-    {"plot_wider_than_the_area_keeps_16", {800, 400}, {0, 0, 800, 400}, {200, 24}, {799, 399}, {584, 360}},
-    {"plot_too_small_for_the_label_keeps_its_top_left", {800, 400}, {60, 40, 100, 20}, {200, 24}, {90, 50}, {61, 41}},
+    {"held_inside_the_plot_at_the_right",
+     {800, 400},
+     {60, 40, 710, 320},
+     {200, 24},
+     {760, 100},
+     {569, 114}},
+    {"held_inside_the_plot_at_the_bottom",
+     {800, 400},
+     {60, 40, 710, 320},
+     {200, 24},
+     {100, 355},
+     {114, 335}},
+    {"plot_wider_than_the_area_keeps_16",
+     {800, 400},
+     {0, 0, 800, 400},
+     {200, 24},
+     {799, 399},
+     {584, 360}},
+    {"plot_too_small_for_the_label_keeps_its_top_left",
+     {800, 400},
+     {60, 40, 100, 20},
+     {200, 24},
+     {90, 50},
+     {61, 41}},
 };
 
 class HoverLabelPlacement : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(HoverLabelPlacement, OverThePlotWithSixteenPixelMargins) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(prices::hover_label_pos(prices::hover_label_bounds(c.area, c.plot), c.label, c.pointer),
-              c.at);
+    EXPECT_EQ(
+        prices::hover_label_pos(prices::hover_label_bounds(c.area, c.plot), c.label, c.pointer),
+        c.at);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, HoverLabelPlacement, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -256,7 +281,10 @@ void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
 
 const SpanCase kSpans[] = {
     {"time_two_percent_either_side", true, 1000, 6000, {900, 6100}},
-    {"one_daily_bar_gets_more_than_a_day_either_side", true, 1709269200, 1709269200,
+    {"one_daily_bar_gets_more_than_a_day_either_side",
+     true,
+     1709269200,
+     1709269200,
      {1709269200 - 108000.0, 1709269200 + 108000.0}},
     {"price_five_percent_either_side", false, 100, 300, {90, 310}},
     {"flat_closes_get_five_percent_of_their_level", false, 50, 50, {47.5, 52.5}},

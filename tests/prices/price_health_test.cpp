@@ -108,20 +108,54 @@ void PrintTo(const HealthCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<HealthCase> kHealth = {
     // Unit switches
     {"calm_lively_series", calm_year(), {}, 0, true, 1, {}},
-    {"pence_to_pounds_and_back", {400, 405, 4.1, 4.0, 402}, {}, 0, false, 0, {{Kind::UnitSwitch, {2, 4}}}},
+    {"pence_to_pounds_and_back",
+     {400, 405, 4.1, 4.0, 402},
+     {},
+     0,
+     false,
+     0,
+     {{Kind::UnitSwitch, {2, 4}}}},
     {"a_jump_of_130_times_is_one", {1.0, 1.0, 130}, {}, 0, false, 0, {{Kind::UnitSwitch, {2}}}},
     {"fifty_times_is_not_a_unit", {1.0, 1.0, 50}, {}, 0, false, 0, {}},
-    {"a_missing_close_does_not_hide_it", {400, kNaN, 4.0}, {}, 0, false, 0, {{Kind::UnitSwitch, {2}}}},
+    {"a_missing_close_does_not_hide_it",
+     {400, kNaN, 4.0},
+     {},
+     0,
+     false,
+     0,
+     {{Kind::UnitSwitch, {2}}}},
     // Splits the service did not apply
-    {"split_not_applied", {400, 404, 101, 100}, {split(2, 4, 1)}, 0, false, 0, {{Kind::UnappliedSplit, {2}}}},
+    {"split_not_applied",
+     {400, 404, 101, 100},
+     {split(2, 4, 1)},
+     0,
+     false,
+     0,
+     {{Kind::UnappliedSplit, {2}}}},
     {"split_applied", {100, 101, 101, 100}, {split(2, 4, 1)}, 0, false, 0, {}},
     {"a_real_fall_on_a_split_day", {100, 101, 75, 76}, {split(2, 4, 1)}, 0, false, 0, {}},
-    {"reverse_split_not_applied", {2.0, 2.1, 21.5}, {split(2, 1, 10)}, 0, false, 0, {{Kind::UnappliedSplit, {2}}}},
-    {"too_small_a_split_to_tell", {100, 100, 80}, {split(2, 5, 4)}, 0, false, 0, {}},
-    {"hundred_for_one_split_is_a_split_not_a_unit", {500, 500, 5}, {split(2, 100, 1)}, 0, false, 0,
+    {"reverse_split_not_applied",
+     {2.0, 2.1, 21.5},
+     {split(2, 1, 10)},
+     0,
+     false,
+     0,
      {{Kind::UnappliedSplit, {2}}}},
-    {"split_between_bars_shows_on_the_next", {400, 404, 101}, {split_at(kFirst + kDay + kDay / 2, 4, 1)}, 0,
-     false, 0, {{Kind::UnappliedSplit, {2}}}},
+    {"too_small_a_split_to_tell", {100, 100, 80}, {split(2, 5, 4)}, 0, false, 0, {}},
+    {"hundred_for_one_split_is_a_split_not_a_unit",
+     {500, 500, 5},
+     {split(2, 100, 1)},
+     0,
+     false,
+     0,
+     {{Kind::UnappliedSplit, {2}}}},
+    {"split_between_bars_shows_on_the_next",
+     {400, 404, 101},
+     {split_at(kFirst + kDay + kDay / 2, 4, 1)},
+     0,
+     false,
+     0,
+     {{Kind::UnappliedSplit, {2}}}},
     // Prices of zero or below
     {"zero_and_negative", {10, 11, 0, 12, -3}, {}, 0, false, 0, {{Kind::NonPositive, {2, 4}}}},
     // Dropped bars
@@ -131,8 +165,16 @@ const std::vector<HealthCase> kHealth = {
     {"a_long_weekend_is_not_stale", {10, 11}, {}, 0, true, 7.9, {}},
     {"weekly_bars_are_not_judged", {10, 11}, {}, 0, false, 30, {}},
     // Several at once, in the order of their kinds
-    {"all_at_once", {400, 4.0, 0}, {}, 2, true, 10, {{Kind::UnitSwitch, {1}}, {Kind::NonPositive, {2}},
-                                                        {Kind::Dropped, {}, 2}, {Kind::Stale, {2}, 10}}},
+    {"all_at_once",
+     {400, 4.0, 0},
+     {},
+     2,
+     true,
+     10,
+     {{Kind::UnitSwitch, {1}},
+      {Kind::NonPositive, {2}},
+      {Kind::Dropped, {}, 2},
+      {Kind::Stale, {2}, 10}}},
 };
 
 class HealthNotes : public ::testing::TestWithParam<HealthCase> {};
@@ -173,15 +215,18 @@ TEST(HealthNotes, EmptyTableOrNoCloseColumnIsQuiet) {
 }
 
 TEST(HealthNotes, OneLineAndTheDetailsWithDates) {
-    const market::PriceTable table = daily({400, 4.0, 3.9, 402, 0, 405, 4.1, 4.2, 410, 4, 400, 4, 400});
+    const market::PriceTable table =
+        daily({400, 4.0, 3.9, 402, 0, 405, 4.1, 4.2, 410, 4, 400, 4, 400});
     // A split whose ratio does not match the jump on its day leaves the jump a unit switch.
     const std::vector<PriceEvent> events = {split(3, 4, 1)};
     const std::vector<std::int64_t> dropped = {day(13)};
     const auto found =
         prices::check_health({&table, &events, &dropped, true, table.date.back() + 12 * kDay});
-    EXPECT_EQ(prices::health_line(found),
-              QStringLiteral("Data notes: closes jump ×100 or ÷100 on 8 dates; prices of zero or below on 1 date; "
-                             "1 bar without values left out; newest bar 12 days old"));
+    EXPECT_EQ(
+        prices::health_line(found),
+        QStringLiteral(
+            "Data notes: closes jump ×100 or ÷100 on 8 dates; prices of zero or below on 1 date; "
+            "1 bar without values left out; newest bar 12 days old"));
     const QString details = prices::health_details(found, market::ExchangeClock(), false);
     EXPECT_EQ(
         details.split(QLatin1Char('\n')),
@@ -206,9 +251,11 @@ TEST(HealthNotes, OneLineAndTheDetailsWithDates) {
     const market::PriceTable raw = daily({400, 404, 101, 100});
     const std::vector<PriceEvent> raw_split = {split(2, 4, 1)};
     const auto unapplied = prices::check_health({&raw, &raw_split, nullptr, false, 0});
-    EXPECT_EQ(prices::health_line(unapplied), QStringLiteral("Data notes: split 4:1 looks unapplied"));
+    EXPECT_EQ(prices::health_line(unapplied),
+              QStringLiteral("Data notes: split 4:1 looks unapplied"));
     EXPECT_EQ(prices::health_details(unapplied, market::ExchangeClock(), false),
-              QStringLiteral("The split 4:1 of 2024-01-03 looks unapplied: the closes jump by its ratio across it."));
+              QStringLiteral("The split 4:1 of 2024-01-03 looks unapplied: the closes jump by its "
+                             "ratio across it."));
 }
 
 // ---- events beside the bars ----
@@ -217,24 +264,29 @@ TEST(PriceEvents, NamedAsTheReadOutShowsThem) {
     EXPECT_EQ(prices::event_text(split(0, 4, 1)), QStringLiteral("split 4:1"));
     EXPECT_EQ(prices::event_text(split(0, 3, 2)), QStringLiteral("split 3:2"));
     EXPECT_EQ(prices::event_text(split(0, 1, 10)), QStringLiteral("split 1:10"));
-    EXPECT_EQ(prices::event_text(paid(PriceEvent::Kind::Dividend, 0, 0.24)), QStringLiteral("dividend 0.24"));
-    EXPECT_EQ(prices::event_text(paid(PriceEvent::Kind::Dividend, 0, 0.205)), QStringLiteral("dividend 0.205"));
-    EXPECT_EQ(prices::event_text(paid(PriceEvent::Kind::CapitalGain, 0, 1.5)), QStringLiteral("capital gain 1.5"));
+    EXPECT_EQ(prices::event_text(paid(PriceEvent::Kind::Dividend, 0, 0.24)),
+              QStringLiteral("dividend 0.24"));
+    EXPECT_EQ(prices::event_text(paid(PriceEvent::Kind::Dividend, 0, 0.205)),
+              QStringLiteral("dividend 0.205"));
+    EXPECT_EQ(prices::event_text(paid(PriceEvent::Kind::CapitalGain, 0, 1.5)),
+              QStringLiteral("capital gain 1.5"));
 }
 
 TEST(PriceEvents, EachOnTheBarWhosePeriodHoldsIt) {
     // Monthly bars: an ex-date inside a month belongs to that month's bar.
-    const std::vector<double> months = {1704067200, 1706745600, 1709251200};  // 2024-01-01, 02-01, 03-01 UTC
+    const std::vector<double> months = {1704067200, 1706745600,
+                                        1709251200};  // 2024-01-01, 02-01, 03-01 UTC
     const std::vector<PriceEvent> events = {
-        paid(PriceEvent::Kind::Dividend, 1704067200 - kDay, 0.1),      // before the first bar: none
-        paid(PriceEvent::Kind::Dividend, 1704067200, 0.2),             // on the first bar
-        paid(PriceEvent::Kind::Dividend, 1707350400, 0.3),             // 2024-02-08: February
-        split(0, 4, 1),                                                // 2024-01-01 with the dividend
+        paid(PriceEvent::Kind::Dividend, 1704067200 - kDay, 0.1),  // before the first bar: none
+        paid(PriceEvent::Kind::Dividend, 1704067200, 0.2),         // on the first bar
+        paid(PriceEvent::Kind::Dividend, 1707350400, 0.3),         // 2024-02-08: February
+        split(0, 4, 1),                                            // 2024-01-01 with the dividend
         paid(PriceEvent::Kind::CapitalGain, 1709251200 + 10 * kDay, 2),  // in March, the newest bar
         paid(PriceEvent::Kind::Dividend, 1709251200 + 40 * kDay, 0.5),   // after March: none
     };
     std::vector<PriceEvent> sorted = events;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.date < b.date; });
     const auto by_bar = prices::events_by_bar(months, sorted);
     ASSERT_EQ(by_bar.size(), 3u);
     EXPECT_EQ(prices::events_of_bar(by_bar, 0), QStringLiteral("dividend 0.2, split 4:1"));

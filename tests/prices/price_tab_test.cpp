@@ -58,12 +58,13 @@ TEST_F(PriceWindowTest, StartsEmptyWithTheDefaultChoices) {
     const int widths[] = {170, 100, 100, 100, 110, 140};
     const int slack = app->price_tree->columnWidth(0) - widths[0];
     EXPECT_GT(slack, 0);
-    for (int c = 1; c < 6; ++c) EXPECT_NEAR(app->price_tree->columnWidth(c) - widths[c], slack, 1) << c;
+    for (int c = 1; c < 6; ++c)
+        EXPECT_NEAR(app->price_tree->columnWidth(c) - widths[c], slack, 1) << c;
 
     // Tab order follows the row of controls, then the chart, then the table.
-    QWidget* order[] = {app->company_entry, app->ticker_entry, app->period_cb, app->interval_cb,
-                        app->fetch_btn,     app->save_btn,     app->clear_btn, app->canvas,
-                        app->price_tree};
+    QWidget* order[] = {app->company_entry, app->ticker_entry, app->period_cb,
+                        app->interval_cb,   app->fetch_btn,    app->save_btn,
+                        app->clear_btn,     app->canvas,       app->price_tree};
     const auto next_tab_stop = [](QWidget* w) {
         do w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus));
@@ -84,7 +85,8 @@ TEST_F(PriceWindowTest, TickerIsTrimmedAndUpperCased) {
     app->fetch_btn->click();
     // The busy state starts before the worker can answer.
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetching XYZ (6mo, 1d)..."));
-    for (QPushButton* b : action_buttons(*app)) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    for (QPushButton* b : action_buttons(*app))
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
     const auto calls = market->calls();
     ASSERT_GE(calls.size(), 2u);
@@ -144,8 +146,9 @@ TEST_P(PriceTableRows, NewestHundredOldestAtTheTop) {
     for (int r = 0; r < shown; ++r) {
         const QColor want = r % 2 == 0 ? COLORS.table_row : COLORS.table_alt;
         EXPECT_EQ(app->price_tree->topLevelItem(r)->background(kVolume).color(), want) << r;
-        EXPECT_EQ(app->price_tree->topLevelItem(r)->textAlignment(kClose) & Qt::AlignHorizontal_Mask,
-                  Qt::AlignRight);
+        EXPECT_EQ(
+            app->price_tree->topLevelItem(r)->textAlignment(kClose) & Qt::AlignHorizontal_Mask,
+            Qt::AlignRight);
     }
     EXPECT_TRUE(app->save_btn->isEnabled());
     EXPECT_TRUE(app->clear_btn->isEnabled());
@@ -154,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PriceTableRows,
                          ::testing::Values(TableCase{250, 100}, TableCase{40, 40},
                                            TableCase{100, 100}, TableCase{101, 100},
                                            TableCase{1, 1}),
-                         [](const auto& info) { return "bars_" + std::to_string(info.param.bars); });
+                         [](const auto& info) {
+                             return "bars_" + std::to_string(info.param.bars);
+                         });
 
 TEST_F(PriceWindowTest, CellsGroupThousandsAndKeepTwoDecimals) {
     market::PriceTable t = daily_prices(1);
@@ -190,7 +195,8 @@ TEST_F(PriceWindowTest, ScrollBarFollowsTheTableBothWays) {
 TEST_F(PriceWindowTest, NewestBarIsInViewAfterAFetch) {
     QScrollBar* inner = app->price_tree->verticalScrollBar();
     const auto newest_row_in_view = [&] {
-        const QRect row = app->price_tree->visualItemRect(app->price_tree->topLevelItem(rows() - 1));
+        const QRect row =
+            app->price_tree->visualItemRect(app->price_tree->topLevelItem(rows() - 1));
         return !row.isEmpty() && app->price_tree->viewport()->rect().contains(row);
     };
     serve(daily_prices(250));
@@ -229,7 +235,8 @@ TEST_F(PriceWindowTest, ScreenReadersHearTheInformationLabelsText) {
         EXPECT_EQ(a11y->text(QAccessible::Name), l->text()) << l->objectName().toStdString();
         EXPECT_FALSE(l->text().isEmpty());
         // What the label is stays available to the reader, as its description.
-        EXPECT_FALSE(a11y->text(QAccessible::Description).isEmpty()) << l->objectName().toStdString();
+        EXPECT_FALSE(a11y->text(QAccessible::Description).isEmpty())
+            << l->objectName().toStdString();
     }
 }
 
@@ -316,15 +323,35 @@ TEST_P(PriceLabels, NameAndLastClose) {
 }
 
 const LabelCase kLabels[] = {
-    {"long_name_and_currency", {{"longName", "Example Corp"}, {"currency", "USD"}}, "Typed Inc",
-     1234.5, "Example Corp (XYZ)", "Last Close: 1,234.50 USD"},
-    {"no_currency", {{"longName", "Example Corp"}}, "", 1234.5, "Example Corp (XYZ)",
+    {"long_name_and_currency",
+     {{"longName", "Example Corp"}, {"currency", "USD"}},
+     "Typed Inc",
+     1234.5,
+     "Example Corp (XYZ)",
+     "Last Close: 1,234.50 USD"},
+    {"no_currency",
+     {{"longName", "Example Corp"}},
+     "",
+     1234.5,
+     "Example Corp (XYZ)",
      "Last Close: 1,234.50"},
-    {"empty_currency", {{"longName", "Example Corp"}, {"currency", ""}}, "", 1234.5,
-     "Example Corp (XYZ)", "Last Close: 1,234.50"},
-    {"company_field_stands_in_for_long_name", {{"currency", "USD"}}, "Example Corp", 10,
-     "Example Corp (XYZ)", "Last Close: 10.00 USD"},
-    {"empty_long_name_falls_back_too", {{"longName", ""}}, "Example Corp", 10, "Example Corp (XYZ)",
+    {"empty_currency",
+     {{"longName", "Example Corp"}, {"currency", ""}},
+     "",
+     1234.5,
+     "Example Corp (XYZ)",
+     "Last Close: 1,234.50"},
+    {"company_field_stands_in_for_long_name",
+     {{"currency", "USD"}},
+     "Example Corp",
+     10,
+     "Example Corp (XYZ)",
+     "Last Close: 10.00 USD"},
+    {"empty_long_name_falls_back_too",
+     {{"longName", ""}},
+     "Example Corp",
+     10,
+     "Example Corp (XYZ)",
      "Last Close: 10.00"},
     {"ticker_twice_without_any_name", {}, "", 10, "XYZ (XYZ)", "Last Close: 10.00"},
     {"missing_last_close", {{"currency", "USD"}}, "", kNaN, "XYZ (XYZ)", "Last Close: n/a USD"},
@@ -337,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PriceLabels, ::testing::ValuesIn(kLabels),
 struct FailureCase {
     const char* name;
     std::function<void(FakeMarket&)> script;
-    QString message;       // exact text of the error box
+    QString message;  // exact text of the error box
     // Whether the descriptive information was requested: it goes out with any history
     // that has bars (the client may ask for both at once), never for an empty one.
     bool info_asked;
@@ -356,7 +383,8 @@ TEST_P(FailedFetch, ReportsAndEndsBusyWithNothingLoaded) {
     EXPECT_EQ(boxes->front().title, QStringLiteral("Error"));
     EXPECT_EQ(boxes->front().text, c.message);
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Error"));
-    for (QPushButton* b : action_buttons(*app)) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    for (QPushButton* b : action_buttons(*app))
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
     EXPECT_EQ(market->count("info") > 0, c.info_asked);
     EXPECT_TRUE(app->df_price.empty());
     EXPECT_TRUE(app->ticker_info.empty());
@@ -487,8 +515,7 @@ TEST_F(PriceWindowTest, SecondFetchReplacesTheFirstWithoutMixing) {
     serve(second);
     fetch(QStringLiteral("BBB"));
     ASSERT_EQ(rows(), 40);
-    for (int r = 0; r < 40; ++r)
-        EXPECT_EQ(cell(r, kClose), prices::format_price(5100.0 + r)) << r;
+    for (int r = 0; r < 40; ++r) EXPECT_EQ(cell(r, kClose), prices::format_price(5100.0 + r)) << r;
     EXPECT_EQ(app->df_price.size(), 40u);
     EXPECT_EQ(app->ticker_info.ticker, QStringLiteral("BBB"));
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 40 price rows."));

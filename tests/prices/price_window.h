@@ -19,7 +19,8 @@ inline market::PriceTable daily_prices(int n) {
     market::PriceTable t = make_daily_prices(n, "America/New_York");
     const QTimeZone new_york("America/New_York");
     for (int i = 0; i < n; ++i)
-        t.date[i] = QDateTime(QDate(2024, 1, 2).addDays(i), QTime(0, 0), new_york).toSecsSinceEpoch();
+        t.date[i] =
+            QDateTime(QDate(2024, 1, 2).addDays(i), QTime(0, 0), new_york).toSecsSinceEpoch();
     return t;
 }
 

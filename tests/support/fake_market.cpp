@@ -5,9 +5,12 @@
 namespace {
 const char* kind_name(market::StatementKind k) {
     switch (k) {
-        case market::StatementKind::Income: return "income";
-        case market::StatementKind::Balance: return "balance";
-        case market::StatementKind::CashFlow: return "cashflow";
+        case market::StatementKind::Income:
+            return "income";
+        case market::StatementKind::Balance:
+            return "balance";
+        case market::StatementKind::CashFlow:
+            return "cashflow";
     }
     return "?";
 }

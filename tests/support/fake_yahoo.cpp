@@ -30,19 +30,32 @@ std::string strip_port(const std::string& host) {
 
 std::string status_text(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 307: return "Temporary Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 422: return "Unprocessable Entity";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 422:
+            return "Unprocessable Entity";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -156,8 +169,7 @@ struct FakeYahoo::Impl {
         r.body = req.body;
         for (const auto& [k, v] : req.headers) {
             // The server library adds these itself; they never came over the wire.
-            if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" ||
-                k == "LOCAL_PORT")
+            if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT")
                 continue;
             r.headers.emplace_back(k, v);
         }
@@ -209,13 +221,13 @@ struct FakeYahoo::Impl {
             }
             case FakeResponse::Fault::CutShort: {
                 auto body = std::make_shared<std::string>(a.body);
-                res.set_content_provider(
-                    body->size(), a.content_type,
-                    [body](size_t offset, size_t, httplib::DataSink& sink) {
-                        if (offset != 0) return false;  // closes the connection mid-body
-                        sink.write(body->data(), body->size() / 2);
-                        return true;
-                    });
+                res.set_content_provider(body->size(), a.content_type,
+                                         [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset != 0)
+                                                 return false;  // closes the connection mid-body
+                                             sink.write(body->data(), body->size() / 2);
+                                             return true;
+                                         });
                 break;
             }
         }
@@ -405,30 +417,38 @@ void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {
                 401);
         return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
     });
-    fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol, [](const FakeRequest& r) {
-        const bool quarterly = r.param("type").rfind("quarterly", 0) == 0;
-        return timeseries_answer(FakeYahoo::fixture(quarterly ? "market/timeseries_aapl_quarterly.json"
-                                                              : "market/timeseries_aapl_annual.json"),
-                                 r);
-    });
+    fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol,
+             [](const FakeRequest& r) {
+                 const bool quarterly = r.param("type").rfind("quarterly", 0) == 0;
+                 return timeseries_answer(
+                     FakeYahoo::fixture(quarterly ? "market/timeseries_aapl_quarterly.json"
+                                                  : "market/timeseries_aapl_annual.json"),
+                     r);
+             });
 }
 
 void install_consent_loop(FakeYahoo& fake) {
     fake.serve("/", FakeResponse::text("", 404));
-    // quote -> guce -> quote?guccounter=1 -> guce -> ?guccounter=2 -> guce -> consent skip -> /quote/AAPL/
+    // quote -> guce -> quote?guccounter=1 -> guce -> ?guccounter=2 -> guce -> consent skip ->
+    // /quote/AAPL/
     fake.on("GET", "/quote/AAPL", [](const FakeRequest& r) {
         if (!r.param("_guc_consent_skip").empty())
             return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL/", 301);
-        return FakeResponse::redirect("https://guce.yahoo.com/consent?gcrumb=x&depth=" + r.param("guccounter"), 307)
+        return FakeResponse::redirect(
+                   "https://guce.yahoo.com/consent?gcrumb=x&depth=" + r.param("guccounter"), 307)
             .with_cookie("dflow=1; Domain=.yahoo.com; Path=/; Secure");
     });
     fake.on("GET", "/consent", [](const FakeRequest& r) {
         const std::string depth = r.param("depth");
-        if (depth.empty()) return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
-                                   .with_cookie("A1=d=one; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
-        if (depth == "1") return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=2")
-                                  .with_cookie("A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
-        return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?_guc_consent_skip=1786307000");
+        if (depth.empty())
+            return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=1")
+                .with_cookie("A1=d=one; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
+        if (depth == "1")
+            return FakeResponse::redirect("https://finance.yahoo.com/quote/AAPL?guccounter=2")
+                .with_cookie(
+                    "A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
+        return FakeResponse::redirect(
+            "https://finance.yahoo.com/quote/AAPL?_guc_consent_skip=1786307000");
     });
     fake.serve("/quote/AAPL/", FakeResponse::text("<html>quote</html>"));
 }

@@ -48,9 +48,9 @@ struct FakeResponse {
     // How the answer misbehaves on the wire.
     enum class Fault {
         None,
-        Stall,       // wait `delay` before sending anything (a server that hangs)
-        SlowBody,    // send the headers and half the body, wait `delay`, send the rest
-        CutShort,    // announce the full length, send half the body and close
+        Stall,     // wait `delay` before sending anything (a server that hangs)
+        SlowBody,  // send the headers and half the body, wait `delay`, send the rest
+        CutShort,  // announce the full length, send half the body and close
     };
 
     int status = 200;

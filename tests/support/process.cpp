@@ -40,8 +40,8 @@ ProcessRun run_process(const std::string& program, const std::vector<std::string
     std::string* sinks[2] = {&run.out, &run.err};
     int open_fds = 2;
     while (open_fds > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            start + limit - clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(start + limit - clock::now());
         if (left.count() <= 0) {
             run.timed_out = true;
             kill(pid, SIGKILL);

@@ -8,22 +8,24 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <ostream>
 #include <QTest>
+#include <ostream>
 
 #include "app/background.h"
 
 // Failure messages show texts as texts, not as bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 inline constexpr int kEventuallyMs = 15000;
 
-#define ASSERT_EVENTUALLY(cond)                                                              \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, kEventuallyMs))                  \
+#define ASSERT_EVENTUALLY(cond)                                             \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, kEventuallyMs)) \
         << "never became true: " #cond
 
-#define EXPECT_EVENTUALLY(cond)                                                              \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, kEventuallyMs))                  \
+#define EXPECT_EVENTUALLY(cond)                                             \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, kEventuallyMs)) \
         << "never became true: " #cond
 
 // Waits until every background request has posted its result, then lets the UI

@@ -28,7 +28,8 @@ protected:
 
     // (Re)opens the window on `client`; dialogs keep recording into the same log.
     void open(std::shared_ptr<market::MarketData> client) {
-        app = std::make_unique<FinanceApp>(std::move(client), std::make_unique<RecordingDialogs>(log));
+        app = std::make_unique<FinanceApp>(std::move(client),
+                                           std::make_unique<RecordingDialogs>(log));
     }
     // Shown and laid out.
     void show() {
@@ -58,7 +59,8 @@ protected:
     // A choice made by the user: the list's value changes and `activated` fires.
     static void choose(QComboBox* cb, const QString& text) {
         const int i = cb->findText(text, Qt::MatchExactly);
-        ASSERT_GE(i, 0) << "no value " << text.toStdString() << " in " << cb->objectName().toStdString();
+        ASSERT_GE(i, 0) << "no value " << text.toStdString() << " in "
+                        << cb->objectName().toStdString();
         cb->setCurrentIndex(i);
         Q_EMIT cb->activated(i);
     }

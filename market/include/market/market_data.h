@@ -18,7 +18,7 @@ namespace market {
 struct HistoryAndInfo {
     PriceTable history;
     std::map<std::string, std::string> info;
-    std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
+    std::vector<PriceEvent> events;     // splits, dividends, capital gains, in time order
     std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
     // The quote at a glance: the details' numbers, the history's meta data for the rest.
     Quote quote;

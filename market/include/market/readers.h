@@ -20,10 +20,10 @@ namespace market {
 // --- chart (/v8/finance/chart) ---------------------------------------------------
 
 struct ChartAnswer {
-    PriceTable table;         // normalised: adjusted prices, exchange-local dates
-    std::string granularity;  // meta.dataGranularity, as the service delivered it
+    PriceTable table;                         // normalised: adjusted prices, exchange-local dates
+    std::string granularity;                  // meta.dataGranularity, as the service delivered it
     std::map<std::string, std::string> meta;  // longName, shortName, currency, ... where text
-    std::vector<PriceEvent> events;  // splits, dividends, capital gains, in time order
+    std::vector<PriceEvent> events;           // splits, dividends, capital gains, in time order
     std::vector<std::int64_t>
         dropped;  // stamps without a single value (holes, not bars), dated like bars
     // The numbers of meta: latest price, the day's and the year's ranges, volume, the
