@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way to run background work: a detached thread per request that ends by
 // posting exactly one closure to the UI thread with zero delay. Nothing waits for

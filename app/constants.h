@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program-wide constants. COLORS is the single source of every colour: the
 // stylesheet, the chart, the pop-up and the logo all read it by name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Building blocks of the tabs' rows of controls, so that both tabs lay out, size and
 // caption their controls one way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Message boxes and the save dialog behind one seam, so that tests run without a
 // person: the window asks `Dialogs`, the program shows real modal boxes, and tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets a subsystem listen to another object's events with a plain function, so each
 // subsystem keeps its own handlers instead of sharing one eventFilter override.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell of the main window: construction, header, notebook, status line,
 // busy state and error report.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window. FinanceApp owns every widget and all application state for the
 // whole run; its members live in the folder of their subsystem:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Quorvane logo, drawn from its geometry: the header's drawn fallback and the
 // generator of the shipped image files both paint it with this function.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way the window's work reports its outcome: a value, or the message of its
 // failure. Background work hands a Result to the UI thread; code that calls into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An observable text bound to one widget: handlers read and write the field's
 // text by value without caring which kind of widget shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two CSV files the window saves, their suggested names, and the write itself.
 // The text of both comes from the client library's CSV writer (market/csv.h), the

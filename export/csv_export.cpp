@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two "Save CSV" buttons: refuse empty data, ask where to save under a
 // suggested name, write the file in one step, report the outcome.
 

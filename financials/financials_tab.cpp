@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Financials tab: its controls, its table, and the Year and Quarter lists that
 // follow the ticker and the chosen frequency.
 

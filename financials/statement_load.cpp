@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Load Financials": fetch one statement on a background thread, narrow it to the
 // chosen period and show it.
 

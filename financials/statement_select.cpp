@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "financials/statement_select.h"
 
 #include "app/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stateless rules of the Financials tab: reading period-end labels, choosing
 // which statement columns to show, turning cells into records, the display text

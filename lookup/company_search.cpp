@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Company search: the client's own search first, the service's search endpoint
 // when that fails or finds nothing usable. Failures are silent: no hits.
 

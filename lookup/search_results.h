@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Company lookup logic that needs no window: reading the client's loosely typed
 // search answer, the pop-up's row text and geometry, list navigation and what a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The type-ahead pop-up under the Company field: the pause before a search, the
 // borderless list of hits, keyboard and mouse navigation, and the pick.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ticks of the chart's time axis on the exchange's calendar: the starts of years,
 // half years, quarters, months, weeks (Mondays), days with bars, hours or minutes on

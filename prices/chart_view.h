@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The part of the series the chart shows: zooming and panning its time axis within
 // the whole series, the bars in view, and the price axis fitted to them. Stateless,

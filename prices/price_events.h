@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splits, dividends and capital gains beside the bars: which bar each belongs to, the
 // marks that stand for them along the chart's bottom, and how the read-out names them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stateless pieces of the Prices tab: number and time-stamp text, the nearest
 // bar under the pointer and where the hover label goes. No widgets, so the tests

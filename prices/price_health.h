@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Signs that the service's data of a history look broken. They are only reported,
 // never corrected: the user decides what to make of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Prices tab: its controls, the fetch on a background thread, the labels and
 // the table of the newest bars, and Clear. The chart lives in price_chart.cpp.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // QCustomPlot's header still spells Qt's keywords (signals, slots, foreach), which
 // this project switches off with QT_NO_KEYWORDS; they are lent to it for the include.

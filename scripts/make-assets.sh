@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Re-renders assets/logo.png and assets/app_icon.ico from the logo's geometry.
 set -euo pipefail
 cd "$(dirname "$0")/.."

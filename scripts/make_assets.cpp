@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the logo's geometry into the shipped image files:
 //   <out>/logo.png          256 x 256
 //   <out>/app_icon.ico      16, 24, 32, 48, 64, 128 and 256 px, PNG-compressed entries

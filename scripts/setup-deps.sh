@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that Quorvane needs to build, test and run, and
 # any further packages named on the command line (scripts/check-package.sh adds its
 # tools so). Idempotent: installs only what is missing and refreshes the package

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the format of the changed files, builds, and runs
 # every test: in a debug build, the threaded suites again under ThreadSanitizer, and
 # every suite once more under AddressSanitizer + UndefinedBehaviorSanitizer (with

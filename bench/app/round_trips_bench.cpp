@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user waits for on a long link: each action of the window, from the press to
 // the result on screen, through the real client, with a proxy that delays every byte
 // by 50 ms each way in front of the loopback fake of the service. Reported in round

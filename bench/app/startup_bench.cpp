@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: time from process start to the first paint of the main window, for
 // Quorvane and for a bare Qt window with one label (the floor), and their ratio.
 // Also reports the peak resident memory of each at that moment.

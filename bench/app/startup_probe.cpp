@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that starts like Quorvane (or, built with QUORVANE_BARE_WINDOW, like a
 // bare Qt window with one label), paints its main window once, reports the peak
 // resident memory on stdout and exits. The start-up benchmark times it from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and normalising a long daily chart answer, beside simdjson's bare parse of
 // the same bytes (the floor no reader can beat). Goal: at least 300 MB/s.
 

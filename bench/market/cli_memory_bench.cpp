@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory of `quorvane-cli history` for a long minute-bar history, as a user runs
 // it: the command line as a child process, the loopback fake sending a 50 MB chart
 // answer gzip-compressed, the child's peak resident set from the kernel. Goal: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two requests in a row to the loopback fake: the second must ride the first one's
 // connection. Reports new connections per request and both latencies.
 

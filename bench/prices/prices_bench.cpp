@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the Prices tab on the UI thread: from a finished fetch to a fully painted
 // window, and one pointer motion over a long chart. Goals: 250 bars within 10 ms,
 // 16,000 bars within 50 ms; a motion within 50 us, and a burst of 1,000 motions

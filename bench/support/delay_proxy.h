@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP proxy on 127.0.0.1 that delays every byte by a fixed time in each direction,
 // in front of a loopback server: a long link, for counting round trips instead of

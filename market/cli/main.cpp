@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli: the market-data client on the command line, for scripts and for
 // finding out why the window cannot reach the service.
 

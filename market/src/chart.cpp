@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading of the chart endpoint (/v8/finance/chart) into a PriceTable.
 //
 // A long history is mostly its arrays: the time stamps and one array of values per

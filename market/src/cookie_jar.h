@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client's own cookie store, in memory only: what the service's Set-Cookie
 // headers say, sent back as a Cookie header to the hosts and paths they belong to,

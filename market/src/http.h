@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // HTTPS transport over libcurl, which stays inside http.cpp. One network thread runs
 // every transfer of the client in one multi handle, so all of them draw on one pool

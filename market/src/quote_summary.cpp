@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading of the quote summary endpoint (/v10/finance/quoteSummary), module "price".
 
 #include <fmt/format.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading of the search endpoint (/v1/finance/search).
 
 #include "json_util.h"

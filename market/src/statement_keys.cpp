@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Metric keys of the fundamentals time series, per statement, in display order.
 //
 // The service does not document them; the lists hold every key its answers are known

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Yahoo Finance client: the operations of MarketData over the transport, the
 // session (session.cpp) and the statements (statements.cpp). The JSON of each
 // endpoint is read in its own file (chart.cpp, ...).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's icon and header logo for every layout of the optional image files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window shell: size limits, header, status line, busy state, error report,
 // theme, and the rule that background results never outlive their window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test-only launcher: the real window on a real client pointed at the loopback
 // fake service with the AAPL scenario, for looking at the program under Xvfb.
 // The shipped program itself takes no options; this one takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end journeys: the real window, driven by key and mouse events, through the
 // real client against the loopback fake service.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and closing the window many times while its requests are still running:
 // no crash, every late result dropped, and (under LeakSanitizer) nothing leaked.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two "Save CSV" buttons as the user meets them: guards, the save dialog and
 // its suggested name, the written file, the status line and failed saves.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV files: quoting, raw values, time stamps, suggested names and the
 // all-or-nothing write.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes every file write of this process fail beyond `bytes` (like a full disk)
 // while it lives. Works for any user, root included, unlike read-only folders.

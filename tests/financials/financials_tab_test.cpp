@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Financials tab as the user drives it: the Year and Quarter lists after
 // refreshes, and "Load Financials" with its table, status and failures.
 

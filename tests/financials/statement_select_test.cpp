@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stateless rules of the Financials tab: period labels, column selection,
 // records, display text and display order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a chart answer: the reader either gives a table or a MarketError.
 #include <cstdint>
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a search answer, through both readings.
 #include <cstdint>
 #include <string_view>

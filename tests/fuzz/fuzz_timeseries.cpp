@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a fundamentals time-series answer, then built into a statement.
 #include <cstdint>
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search threshold, and the worker's fallback to the direct request.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The type-ahead pop-up under the Company field, driven by real key and mouse
 // events on the offscreen platform.
 // Mouse events travel through the top-level QWindow as on a real desktop, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-cli as a user runs it, against the loopback fake service.
 #include <gtest/gtest.h>
 

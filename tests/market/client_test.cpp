@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real client against the loopback fake service.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client's cookie store: what a Set-Cookie header keeps, to which hosts and paths
 // it is sent back, and for how long.
 

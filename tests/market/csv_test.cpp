@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one CSV writer: quoting, raw values, bar times on the exchange's clock, and the
 // price-history file.
 

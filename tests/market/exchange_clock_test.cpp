@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange's wall clock: zone lookup with its UTC fallback, local dates and
 // times, and where a local day begins across clock changes.
 

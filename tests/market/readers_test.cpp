@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON readers on bodies built in the test: rules that a fixture file would hide.
 
 #include <date/date.h>

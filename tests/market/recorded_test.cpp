@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the service's recorded answers (the shared fixture folder, when present)
 // through the loopback fake and the real client.
 

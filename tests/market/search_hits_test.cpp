@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client's search answer in each of its shapes, read into hits by the rules the
 // pop-up and the command line share.
 #include <gtest/gtest.h>

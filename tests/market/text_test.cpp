@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside text made fit for a terminal and for a one-line message.
 
 #include <gtest/gtest.h>

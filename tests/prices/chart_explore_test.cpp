@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exploring the chart as a user does: the wheel, dragging, double-clicks and keys on
 // the canvas, rows picked in the table, events on the bars and notes on the data.
 

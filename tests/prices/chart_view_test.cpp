@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's stateless rules for exploring: ticks on the exchange's calendar, and
 // zooming and panning the time axis within the whole series.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart and its hover read-out, driven by real pointer events on the canvas.
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One fetch through the real client, against the loopback fake of the service with
 // its recorded AAPL answers: the window's view of what the client delivers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Prices tab's stateless rules: number text, bar times in the exchange's zone,
 // the nearest bar under the pointer and where the hover label goes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the chart says beside the closes: the events of a bar, and the notes on data
 // that look broken. Each note has its own cases, calm series among them: a note that
 // cries wolf is soon ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Prices tab in a real window on a scripted market: the fetch and what it
 // shows, its failures, and Clear.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window fixture shown, with a company behind every fetch, and the helpers the
 // Prices tab tests share.

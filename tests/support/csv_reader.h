@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tests' one CSV reader, independent of the writer under test: RFC 4180 quoted
 // fields with doubled quotes and embedded line breaks, CRLF or LF record ends. A

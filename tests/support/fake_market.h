@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scriptable MarketData for window tests: each operation runs the function the
 // test installed (or throws "not scripted"), and every call is recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A loopback stand-in for the Yahoo Finance service: an HTTPS server on 127.0.0.1
 // (random port, certificate from a test CA made at configure time) that answers by

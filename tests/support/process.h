@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a program as a user's shell would, without Qt: its exit code, what it wrote to
 // standard output and standard error, and how long it took. A program still running

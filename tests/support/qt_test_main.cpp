@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gtest main for every suite: one QApplication on the offscreen platform, so that
 // window tests and pure-logic tests share one binary layout and need no display.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Dialogs that records every box and answers the save dialog from a queue, so
 // window tests run without a person.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting inside GoogleTest. QTest's QTRY_* macros report through QTest's own log,
 // which a gtest run never reads, so a timed-out wait would pass silently; these

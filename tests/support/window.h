@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window tests' one fixture: a FinanceApp on a scripted FakeMarket (or any
 // client a test opens it on) with recorded dialogs, and the helpers the tests of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one CSV writer of the program, for the window's saved files and the command
 // line alike: UTF-8, CRLF record ends, RFC 4180 quoting, raw values (reals in their

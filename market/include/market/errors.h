@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client's one exception type. The message is a single line a person can act on;
 // `kind` keeps what went wrong apart (an HTTP status from the service is not a broken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wall clock of an exchange: UTC instants read in the exchange's own time zone.
 // Looked up once per history and kept with it (PriceTable::clock), so every reader of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seam between the window and the Yahoo Finance service. FinanceApp sees only
 // this interface; the real YahooClient implements it and tests substitute fakes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Readers of the service's JSON answers, one per endpoint, as free functions over the
 // body text so that tests, fuzzers and benchmarks can drive them without a network.

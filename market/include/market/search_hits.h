@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules by which the service's search entries become hits, once for the window's
 // pop-up and the command line.

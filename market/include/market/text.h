@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Outside text (from the service, or typed by a user) made fit to show: control
 // characters written out, echoed input cut to a readable length, blanks trimmed.

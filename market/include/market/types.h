@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain value types that cross from the market-data client to the window.
 // No Qt, no pointers into anything: a worker builds one and hands it over whole.

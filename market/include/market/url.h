@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pieces of URLs built from outside text: a ticker in a path, a query in a query
 // string. Everything that is not plainly safe is percent-encoded, so outside text
