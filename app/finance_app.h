@@ -191,6 +191,8 @@ public:
     QCPItemRect* measure_band = nullptr;        // between the measured bars
     QCPItemText* measure_label = nullptr;       // the measure's figures, at the band's top
     QCPItemStraightLine* mark_line = nullptr;   // the keyboard's mark
+    QCPItemStraightLine* prev_close_line = nullptr;  // the previous session's close
+    QCPItemText* prev_close_label = nullptr;         // its value, on the price axis
     QToolButton* chart_menu_btn = nullptr;      // the chart's top-right corner
     QMenu* chart_menu = nullptr;                // every choice of the chart, with its key
     QLineEdit* compare_entry = nullptr;         // another symbol to lay over the chart
@@ -270,6 +272,7 @@ public:
     void _make_series_lines();
     void _build_read_out(QWidget* parent);
     void _build_measure();
+    void _build_previous_close();
     void _connect_chart_input();
     bool _on_plot(const QPointF& pixel) const;
     void _redraw_chart(const QString& ticker, const market::PriceTable& df);
@@ -279,6 +282,7 @@ public:
     void _show_volume_pane(bool shown);
     void _fit_chart_axes();
     void _fit_price_axis();
+    void _draw_previous_close();
     void _size_read_out();
     void _reset_chart();
     QString _format_dt(double instant) const;

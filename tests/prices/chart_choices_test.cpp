@@ -294,6 +294,54 @@ TEST_F(ChartChoicesTest, DraggingWithTheRightButtonMeasures) {
     EXPECT_TRUE(prices::is_full(app->chart.view, app->chart.series.full));
 }
 
+// The previous close is drawn only over one session of intraday bars, where it is the
+// close of the session before; a longer period or a daily bar has none to draw.
+TEST_F(ChartChoicesTest, ThePreviousCloseIsALevelOverOneIntradaySession) {
+    struct Case {
+        const char* period;
+        const char* interval;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"1d", "5m", true},  {"1d", "1h", true},   {"5d", "5m", false},
+        {"1d", "1d", false}, {"1mo", "1d", false},
+    };
+    // The session's closes 100..; the close before it well below them.
+    market->quote.previous_close = 90.25;
+    serve(daily_prices(30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.interval);
+        app->period_var.set(QString::fromLatin1(c.period));
+        app->interval_var.set(QString::fromLatin1(c.interval));
+        fetch(QStringLiteral("XYZ"));
+        EXPECT_EQ(app->prev_close_line->visible(), c.drawn);
+        EXPECT_EQ(app->prev_close_label->visible(), c.drawn);
+        if (!c.drawn) {
+            EXPECT_GT(y_axis()->range().lower, 90.25);  // the axis fits the closes alone
+            continue;
+        }
+        EXPECT_EQ(app->prev_close_line->point1->coords().y(), 90.25);
+        EXPECT_EQ(app->prev_close_line->point2->coords().y(), 90.25);
+        EXPECT_EQ(app->prev_close_line->pen().style(), Qt::DashLine);
+        EXPECT_EQ(app->prev_close_label->position->coords().y(), 90.25);
+        EXPECT_EQ(app->prev_close_label->text(), QStringLiteral("90.25"));
+        EXPECT_LT(y_axis()->range().lower, 90.25);  // in view
+    }
+
+    // Without a previous close in the answer there is none to draw; Clear takes it away.
+    app->period_var.set(QStringLiteral("1d"));
+    app->interval_var.set(QStringLiteral("5m"));
+    market->quote.previous_close.reset();
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_FALSE(app->prev_close_line->visible());
+    market->quote.previous_close = 90.25;
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_TRUE(app->prev_close_line->visible());
+    app->clear_btn->click();
+    EXPECT_FALSE(app->prev_close_line->visible());
+    EXPECT_FALSE(app->prev_close_label->visible());
+}
+
 class ChartCompareTest : public ChartChoicesTest {
 protected:
     void SetUp() override {
