@@ -204,9 +204,10 @@ public:
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;
     QListWidget* suggest_list = nullptr;
+    QLineEdit* suggest_field = nullptr;  // the field typed in: Company, or Compare with
     QTimer* _type_after_id = nullptr;
     // Keys pressed in the list and not yet released: a pick or Escape hides the list
-    // while its key is down, and the release then lands in the Company field.
+    // while its key is down, and the release then lands in the field.
     std::vector<int> _keys_down_in_list;
 
     // ---- Financials tab (financials/) ----
@@ -242,8 +243,9 @@ public:
                                                                int count = 10);
 
     // ---- suggestion pop-up (lookup/) ----
-    void _install_company_bindings();  // called by _build_prices_tab right after the field
-    void _on_company_type(QKeyEvent* event);
+    // Called right after each field with the pop-up is made: Company, then Compare with.
+    void _install_type_ahead(QLineEdit* field);
+    void _on_type_ahead(QLineEdit* field);
     void _build_suggest_popup();
     void _show_suggestions_popup();
     void _hide_suggestions();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -422,6 +423,47 @@ TEST_F(ChartCompareTest, ComparisonsComeAgainWithTheNextFetchAndGoWithClear) {
     EXPECT_TRUE(app->chart.comparisons.empty());
     fetch(QStringLiteral("XYZ"));
     EXPECT_TRUE(app->chart.comparisons.empty());
+}
+
+// The field has the Company field's type-ahead: typing shows the search's hits under
+// it, and a hit picked is compared, the Ticker and Company fields left as they were.
+TEST_F(ChartCompareTest, TheCompareFieldSuggestsSymbolsAndAPickIsCompared) {
+    market->on_search = [](const std::string&) {
+        market::List quotes;
+        for (const char* symbol : {"^GSPC", "SPY"})
+            quotes.push_back(
+                market::Mapping{{"symbol", symbol}, {"longname", "S&P 500"}, {"exchDisp", "SNP"}});
+        return market::Value(market::Mapping{{"quotes", quotes}});
+    };
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_P);
+    QTest::keyClicks(app->compare_entry, QStringLiteral("s&p"));
+    ASSERT_EVENTUALLY(app->_suggest_visible());
+    ASSERT_EQ(app->suggest_list->count(), 2);
+    EXPECT_TRUE(app->suggest_list->item(1)->text().contains(QStringLiteral("SPY")));
+    EXPECT_EQ(app->company_var.get(), QString());  // the Company field took no part
+    // Under the field, keeping its right edge.
+    const QPoint field = app->compare_entry->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(app->suggest_win->geometry().top(), field.y() + app->compare_entry->height());
+    EXPECT_EQ(app->suggest_win->geometry().right(), field.x() + app->compare_entry->width() - 1);
+
+    app->suggest_list->setCurrentRow(1);
+    QTest::keyClick(app->suggest_list, Qt::Key_Return);
+    EXPECT_FALSE(app->_suggest_visible());
+    EXPECT_FALSE(app->compare_entry->isVisible());
+    ASSERT_EVENTUALLY(app->chart.comparisons.size() == 1u);
+    EXPECT_EQ(app->chart.comparisons[0].symbol, QStringLiteral("SPY"));
+    EXPECT_EQ(app->ticker_var.get(), QStringLiteral("XYZ"));
+    EXPECT_EQ(app->company_var.get(), QString());
+
+    // Escape closes the field and its list together.
+    key(Qt::Key_P);
+    QTest::keyClicks(app->compare_entry, QStringLiteral("s&p"));
+    ASSERT_EVENTUALLY(app->_suggest_visible());
+    QTest::keyClick(app->compare_entry, Qt::Key_Escape);
+    EXPECT_FALSE(app->_suggest_visible());
+    EXPECT_FALSE(app->compare_entry->isVisible());
 }
 
 }  // namespace
