@@ -335,9 +335,21 @@ TEST_F(ChartChoicesTest, ThePreviousCloseIsALevelOverOneIntradaySession) {
     market->quote.previous_close.reset();
     fetch(QStringLiteral("XYZ"));
     EXPECT_FALSE(app->prev_close_line->visible());
-    market->quote.previous_close = 90.25;
+    market->quote.previous_close = 90.0;
     fetch(QStringLiteral("XYZ"));
     ASSERT_TRUE(app->prev_close_line->visible());
+
+    // While comparing it stands at its change from the first close in view (100), as
+    // the percent axis reads.
+    app->canvas->setFocus();
+    key(Qt::Key_P);
+    QTest::keyClicks(app->compare_entry, QStringLiteral("ABC"));
+    QTest::keyClick(app->compare_entry, Qt::Key_Return);
+    ASSERT_EVENTUALLY(app->chart.comparisons.size() == 1u);
+    EXPECT_TRUE(app->prev_close_line->visible());
+    EXPECT_DOUBLE_EQ(app->prev_close_line->point1->coords().y(), -10.0);
+    EXPECT_EQ(app->prev_close_label->text(), QStringLiteral("-10.0 %"));
+
     app->clear_btn->click();
     EXPECT_FALSE(app->prev_close_line->visible());
     EXPECT_FALSE(app->prev_close_label->visible());
