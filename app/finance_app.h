@@ -196,6 +196,8 @@ public:
     QCPItemRect* measure_band = nullptr;        // between the measured bars
     QCPItemText* measure_label = nullptr;       // the measure's figures, at the band's top
     QCPItemStraightLine* mark_line = nullptr;   // the keyboard's mark
+    QCPItemStraightLine* prev_close_line = nullptr;  // the previous session's close
+    QCPItemText* prev_close_label = nullptr;         // its value, on the price axis
     QToolButton* chart_menu_btn = nullptr;      // the chart's top-right corner
     QMenu* chart_menu = nullptr;                // every choice of the chart, with its key
     QLineEdit* compare_entry = nullptr;         // another symbol to lay over the chart
@@ -207,9 +209,10 @@ public:
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;
     QListWidget* suggest_list = nullptr;
+    QLineEdit* suggest_field = nullptr;  // the field typed in: Company, or Compare with
     QTimer* _type_after_id = nullptr;
     // Keys pressed in the list and not yet released: a pick or Escape hides the list
-    // while its key is down, and the release then lands in the Company field.
+    // while its key is down, and the release then lands in the field.
     std::vector<int> _keys_down_in_list;
 
     // ---- Financials tab (financials/) ----
@@ -248,8 +251,9 @@ public:
                                                                int count = 10);
 
     // ---- suggestion pop-up (lookup/) ----
-    void _install_company_bindings();  // called by _build_prices_tab right after the field
-    void _on_company_type(QKeyEvent* event);
+    // Called right after each field with the pop-up is made: Company, then Compare with.
+    void _install_type_ahead(QLineEdit* field);
+    void _on_type_ahead(QLineEdit* field);
     void _build_suggest_popup();
     void _show_suggestions_popup();
     void _hide_suggestions();
@@ -279,6 +283,7 @@ public:
     void _make_series_lines();
     void _build_read_out(QWidget* parent);
     void _build_measure();
+    void _build_previous_close();
     void _connect_chart_input();
     bool _on_plot(const QPointF& pixel) const;
     void _redraw_chart(const QString& ticker, const market::PriceTable& df);
@@ -288,6 +293,7 @@ public:
     void _show_volume_pane(bool shown);
     void _fit_chart_axes();
     void _fit_price_axis();
+    void _draw_previous_close();
     void _size_read_out();
     void _reset_chart();
     QString _format_dt(double instant) const;

@@ -1,6 +1,6 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-// The type-ahead pop-up under the Company field: the pause before a search, the
-// borderless list of hits, keyboard and mouse navigation, and the pick.
+// The type-ahead pop-up under the Company field, and under the chart's Compare with
+// field: the pause before a search, the borderless list of hits, keyboard and mouse
+// navigation, and the pick. One pop-up serves the field last typed in.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -122,9 +122,9 @@ void focus_list(QWidget* win, QListWidget* list) {
 
 }  // namespace
 
-void FinanceApp::_install_company_bindings() {
-    if (!company_entry) return;
-    EventHook::install(company_entry, this, [this](QObject*, QEvent* ev) {
+void FinanceApp::_install_type_ahead(QLineEdit* field) {
+    if (!suggest_field) suggest_field = field;
+    EventHook::install(field, this, [this, field](QObject*, QEvent* ev) {
         if (ev->type() == QEvent::KeyRelease) {
             auto* ke = static_cast<QKeyEvent*>(ev);
             // Return (a pick) or Escape in the list hides the pop-up while the key is
@@ -137,20 +137,24 @@ void FinanceApp::_install_company_bindings() {
                 if (!ke->isAutoRepeat()) _keys_down_in_list.erase(in_list);
                 return false;
             }
-            _on_company_type(ke);
+            _on_type_ahead(field);
             return false;
         }
-        if (is_key_press(ev, Qt::Key_Down))
+        if (is_key_press(ev, Qt::Key_Down)) {
+            suggest_field = field;
             return _entry_down_to_suggest(static_cast<QKeyEvent*>(ev));
+        }
+        // Only the list under this field is its to pick from.
         if (is_key_press(ev, Qt::Key_Return))
-            return _entry_accept_first(static_cast<QKeyEvent*>(ev));
+            return suggest_field == field && _entry_accept_first(static_cast<QKeyEvent*>(ev));
         return false;
     });
 }
 
-void FinanceApp::_on_company_type(QKeyEvent*) {
+void FinanceApp::_on_type_ahead(QLineEdit* field) {
     assert_ui_thread();
-    const QString query = lookup::search_query(company_var.get());
+    suggest_field = field;
+    const QString query = lookup::search_query(field->text());
     if (query.isNull()) {
         // A search that an earlier key release scheduled still runs and may show
         // its hits; only new ones wait for three characters.
@@ -227,15 +231,20 @@ void FinanceApp::_show_suggestions_popup() {
 
     suggest_list->clear();
     for (const auto& hit : search_results) suggest_list->addItem(lookup::suggestion_row_text(hit));
-    if (search_results.empty() || !company_entry) {
+    // A field closed while its search ran gets no list.
+    if (search_results.empty() || !suggest_field || suggest_field->isHidden()) {
         _hide_suggestions();
         return;
     }
 
     // The field's place on screen is only current once pending layouts have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QPoint field = company_entry->mapToGlobal(QPoint(0, 0));
-    suggest_win->setGeometry(field.x(), field.y() + company_entry->height(), company_entry->width(),
+    const QPoint field = suggest_field->mapToGlobal(QPoint(0, 0));
+    // As wide as the Company field at least, for the names; a narrower field's list
+    // keeps its right edge.
+    const int width = std::max(suggest_field->width(), company_entry->width());
+    suggest_win->setGeometry(field.x() + suggest_field->width() - width,
+                             field.y() + suggest_field->height(), width,
                              lookup::popup_height(static_cast<int>(search_results.size())));
     suggest_win->show();
 
@@ -245,13 +254,13 @@ void FinanceApp::_show_suggestions_popup() {
 
 void FinanceApp::_hide_suggestions() {
     if (!suggest_win) return;
-    // When the list held the keyboard (after Down), it goes back to the Company field;
-    // left to itself the main window would give it to the first control in its chain.
+    // When the list held the keyboard (after Down), it goes back to the field; left to
+    // itself the main window would give it to the first control in its chain.
     const bool list_had_keyboard = suggest_list && suggest_list->hasFocus();
     suggest_win->hide();
-    if (list_had_keyboard && company_entry) {
+    if (list_had_keyboard && suggest_field) {
         activateWindow();
-        company_entry->setFocus(Qt::OtherFocusReason);
+        suggest_field->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -265,7 +274,7 @@ bool FinanceApp::_entry_down_to_suggest(QKeyEvent*) {
         focus_list(suggest_win, suggest_list);
         return true;
     }
-    const QString query = lookup::search_query(company_var.get());
+    const QString query = lookup::search_query(suggest_field->text());
     if (query.isNull()) return false;
     _do_company_search(query);
     // Moves the focus whether or not this search has finished by then; each Down
@@ -303,8 +312,8 @@ bool FinanceApp::_listbox_updown(QKeyEvent* event) {
 
 void FinanceApp::_maybe_close_suggest(const QPoint& global_pos) {
     if (!suggest_win) return;
-    const bool in_field = company_entry && lookup::covers(company_entry->mapToGlobal(QPoint(0, 0)),
-                                                          company_entry->size(), global_pos);
+    const bool in_field = suggest_field && lookup::covers(suggest_field->mapToGlobal(QPoint(0, 0)),
+                                                          suggest_field->size(), global_pos);
     const bool in_popup =
         lookup::covers(suggest_win->mapToGlobal(QPoint(0, 0)), suggest_win->size(), global_pos);
     if (!in_field && !in_popup) _hide_suggestions();
@@ -316,8 +325,14 @@ void FinanceApp::_on_suggestion_pick() {
     const int row = lowest_selected_row(suggest_list);
     if (row < 0 || static_cast<std::size_t>(row) >= search_results.size()) return;
 
-    const lookup::PickTexts texts =
-        lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
+    const lookup::PickTexts texts = lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
+    if (suggest_field == compare_entry) {
+        // The symbol picked is compared at once, as if typed and entered.
+        compare_entry->setText(texts.ticker);
+        _hide_suggestions();
+        _on_compare_entered();
+        return;
+    }
     ticker_var.set(texts.ticker);
     // A programmatic text change is no key release, so this starts no search.
     company_var.set(texts.company);

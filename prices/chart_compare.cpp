@@ -48,8 +48,8 @@ void FinanceApp::_build_compare_entry(QWidget* parent) {
     compare_entry->setObjectName(QStringLiteral("compare_entry"));
     compare_entry->setAccessibleName(QStringLiteral("Compare with"));
     compare_entry->setPlaceholderText(QStringLiteral("Compare with: symbol"));
-    compare_entry->setToolTip(
-        QStringLiteral("A symbol such as ^GSPC; Return compares, Escape closes"));
+    compare_entry->setToolTip(QStringLiteral(
+        "A symbol such as ^GSPC, or part of a name to pick from; Return compares, Escape closes"));
     compare_entry->setFixedWidth(
         compare_entry->fontMetrics().horizontalAdvance(compare_entry->placeholderText()) + 16);
     compare_entry->hide();
@@ -61,6 +61,7 @@ void FinanceApp::_build_compare_entry(QWidget* parent) {
                 _on_compare_entered();
                 return true;
             case Qt::Key_Escape:
+                _hide_suggestions();
                 compare_entry->hide();
                 canvas->setFocus(Qt::OtherFocusReason);
                 return true;
@@ -68,6 +69,9 @@ void FinanceApp::_build_compare_entry(QWidget* parent) {
                 return false;
         }
     });
+    // The Company field's type-ahead; its hook, installed last, sees the keys first, so
+    // that Return picks from the list while it shows.
+    _install_type_ahead(compare_entry);
 }
 
 void FinanceApp::_build_chart_legend(QWidget* parent) {
@@ -91,6 +95,7 @@ void FinanceApp::_open_compare() {
         _announce(QStringLiteral("Up to three comparisons: remove one first"));
         return;
     }
+    _hide_suggestions();
     compare_entry->clear();
     compare_entry->show();
     _place_chart_controls();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numeric>
 
+#include "market/readers.h"
 #include "prices/bar_merge.h"
 #include "prices/calendar_ticks.h"
 #include "prices/compare.h"
@@ -64,7 +65,7 @@ struct Extremes {
 }  // namespace
 
 void show_series(ChartState& chart, const market::PriceTable& table,
-                 const std::vector<market::PriceEvent>& events) {
+                 const std::vector<market::PriceEvent>& events, double previous_close) {
     ChartSeries& s = chart.series;
     s.clock = table.clock;
     s.times.assign(table.date.begin(), table.date.end());
@@ -83,6 +84,7 @@ void show_series(ChartState& chart, const market::PriceTable& table,
     for (std::size_t k = 0; k < kAverageWindows.size(); ++k)
         moving_average(s.close, kAverageWindows[k], s.averages[k]);
     s.left_out_of_log = log_closes(table, s.log_close);
+    s.previous_close = previous_close;
     place_on_axis(s, chart.options.trading_time);
     chart.view = s.full;
     chart.comparisons.clear();
@@ -90,6 +92,13 @@ void show_series(ChartState& chart, const market::PriceTable& table,
     chart.read_out = {};
     chart.marks = {};
     chart.drag = {};
+}
+
+double previous_close_of(const market::Quote& quote, const QString& period,
+                         const QString& interval) {
+    if (period != QLatin1String("1d") || !market::is_intraday(interval.toStdString()))
+        return market::kMissing;
+    return quote.previous_close.value_or(market::kMissing);
 }
 
 void clear_series(ChartState& chart) {
@@ -212,11 +221,18 @@ std::optional<AxisSpan> price_axis(const ChartState& chart, const market::PriceT
     for (const Comparison& c : chart.comparisons)
         for (std::size_t i = range.first; i < range.last; ++i) e.take(c.percent[i]);
     if (!e.any()) return std::nullopt;
+    e.take(previous_close_level(chart));
     return log ? log_price_span(e.low, e.high) : price_span(e.low, e.high);
 }
 
 double drawn_price(const ChartState& chart, double price) {
     return chart.comparisons.empty() ? price : (price / chart.base - 1) * 100;
+}
+
+double previous_close_level(const ChartState& chart) {
+    const double close = chart.series.previous_close;
+    if (log_shown(chart) && !(close > 0)) return market::kMissing;
+    return drawn_price(chart, close);
 }
 
 // ---- comparisons

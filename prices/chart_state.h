@@ -57,6 +57,7 @@ struct ChartSeries {
     std::array<std::vector<double>, kAverageWindows.size()> averages;  // once per series
     std::vector<double> log_close;  // the closes the log scale shows
     std::size_t left_out_of_log = 0;
+    double previous_close = market::kMissing;  // a level drawn across it (previous_close_of)
 
     bool empty() const { return x.empty(); }
 };
@@ -112,11 +113,18 @@ struct ChartState {
     Drag drag;
 };
 
-// Shows `table` with its events: the whole series in view, no read-out, no drag, no
-// marks; comparisons are dropped (the window fetches them again for the new series).
-// The style and the options stay.
+// Shows `table` with its events and the previous close's level (none by default): the
+// whole series in view, no read-out, no drag, no marks; comparisons are dropped (the
+// window fetches them again for the new series). The style and the options stay.
 void show_series(ChartState& chart, const market::PriceTable& table,
-                 const std::vector<market::PriceEvent>& events);
+                 const std::vector<market::PriceEvent>& events,
+                 double previous_close = market::kMissing);
+
+// The previous session's close that the chart draws as a level: the quote's, with
+// intraday bars of one session (period "1d"); none for other periods and for bars of a
+// day or longer, where the close before the first bar is not the one to measure by.
+double previous_close_of(const market::Quote& quote, const QString& period,
+                         const QString& interval);
 
 // Back to the empty chart of the start, the style and the options kept.
 void clear_series(ChartState& chart);
@@ -177,6 +185,10 @@ std::optional<AxisSpan> price_axis(const ChartState& chart, const market::PriceT
 // The value a price is drawn at: itself, or while comparing its percent change from
 // the main series' first close in view.
 double drawn_price(const ChartState& chart, double price);
+
+// Where the previous close's level is drawn (drawn_price of it); none without one, and
+// on the log scale for one at zero or below.
+double previous_close_level(const ChartState& chart);
 
 // ---- comparisons ----
 

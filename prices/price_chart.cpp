@@ -36,6 +36,7 @@
 #include "app/theme.h"
 #include "prices/calendar_ticks.h"
 #include "prices/chart_plots.h"
+#include "prices/measure.h"
 #include "prices/price_format.h"
 
 namespace {
@@ -191,6 +192,7 @@ void FinanceApp::_build_chart(QWidget* parent) {
     if (auto* layout = parent->layout()) layout->addWidget(canvas);
 
     _build_chart_series();
+    _build_previous_close();
     event_marks = new prices::EventMarks(ax);
     _build_read_out(parent);
     _build_measure();
@@ -315,6 +317,32 @@ void FinanceApp::_build_measure() {
     mark_line->point2->setCoords(0, 1);
 }
 
+// The previous session's close: a dashed line across the prices, under the series'
+// lines (made after it), and its value as a tag over the price axis's labels.
+void FinanceApp::_build_previous_close() {
+    prev_close_line = new QCPItemStraightLine(canvas);
+    prev_close_line->setClipAxisRect(ax);
+    prev_close_line->setPen(QPen(COLORS.muted, 1, Qt::DashLine));
+    prev_close_line->point1->setCoords(0, 0);
+    prev_close_line->point2->setCoords(1, 0);
+    prev_close_label = new QCPItemText(canvas);
+    prev_close_label->setLayer(QStringLiteral("legend"));  // above the axes' labels
+    prev_close_label->setClipToAxisRect(false);
+    prev_close_label->position->setAxisRect(ax);
+    prev_close_label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    prev_close_label->position->setTypeY(QCPItemPosition::ptPlotCoords);
+    prev_close_label->setPositionAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    prev_close_label->setColor(COLORS.text);
+    prev_close_label->setBrush(COLORS.panel);
+    prev_close_label->setPen(QPen(COLORS.muted, 1, Qt::DashLine));
+    prev_close_label->setPadding(QMargins(3, 1, 3, 1));
+    for (QCPAbstractItem* item : {static_cast<QCPAbstractItem*>(prev_close_line),
+                                  static_cast<QCPAbstractItem*>(prev_close_label)}) {
+        item->setSelectable(false);
+        item->setVisible(false);
+    }
+}
+
 void FinanceApp::_connect_chart_input() {
     connect(canvas, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
         if (chart.drag.from && chart.drag.kind == prices::Drag::Kind::Pan &&
@@ -377,7 +405,9 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     canvas->setBackground(COLORS.panel);
     ax->setBackground(COLORS.panel);
 
-    prices::show_series(chart, df, price_events);
+    prices::show_series(
+        chart, df, price_events,
+        prices::previous_close_of(price_quote, ticker_info.period, ticker_info.interval));
     price_bars->merged.forget();
     title_of(canvas)->setText(QStringLiteral("%1 Close Price").arg(ticker));
     ax->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("Date/Time"));
@@ -406,6 +436,7 @@ void FinanceApp::_draw_series() {
     _set_time_axis();
     _show_volume_pane(prices::volume_shown(chart));
     event_marks->set_events(price_events, s.event_x);
+    _draw_previous_close();
     _fill_chart_legend();
     _fit_chart_axes();
     _size_read_out();
@@ -501,6 +532,21 @@ void FinanceApp::_fit_price_axis() {
         ax->axis(QCPAxis::atLeft)->setRange(y->lower, y->upper);
 }
 
+// The previous close where drawn, at its level as the price axis reads it: a price, or
+// while comparing a percentage, which follows the view.
+void FinanceApp::_draw_previous_close() {
+    const double level = prices::previous_close_level(chart);
+    const bool shown = std::isfinite(level);
+    prev_close_line->setVisible(shown);
+    prev_close_label->setVisible(shown);
+    if (!shown) return;
+    prev_close_line->point1->setCoords(0, level);
+    prev_close_line->point2->setCoords(1, level);
+    prev_close_label->position->setCoords(0, level);
+    prev_close_label->setText(chart.comparisons.empty() ? prices::format_price(level)
+                                                        : prices::signed_percent(level));
+}
+
 // The read-out's label is sized for the series' widest text in the style shown.
 void FinanceApp::_size_read_out() {
     const prices::ChartSeries& s = chart.series;
@@ -542,6 +588,7 @@ void FinanceApp::_reset_chart() {
     set_labels(ax, QStringLiteral("Price"), QStringLiteral("Date"), QStringLiteral("Close"));
     _fill_chart_legend();
     _draw_measure();
+    _draw_previous_close();
     // Back to the empty plot's own axes: plain numbers over the default ranges.
     auto* x = ax->axis(QCPAxis::atBottom);
     x->setTicker(QSharedPointer<QCPAxisTicker>::create());
@@ -758,6 +805,7 @@ void FinanceApp::_set_chart_view(prices::AxisSpan view) {
     // While comparing every line is re-based to the new view.
     if (!chart.comparisons.empty()) {
         _draw_series_lines();
+        _draw_previous_close();
         _update_chart_legend();
     }
     _fit_price_axis();

@@ -173,7 +173,7 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
     company_entry = make_entry(box, QStringLiteral("company_entry"), QStringLiteral("Company"), 32);
     company_var = TextVar::bind(company_entry);
     row.add(company_entry, 6, 12);
-    _install_company_bindings();
+    _install_type_ahead(company_entry);
 
     row.caption(QStringLiteral("Ticker:"), 12, 0);
     ticker_entry = make_entry(box, QStringLiteral("ticker_entry"), QStringLiteral("Ticker"), 12);

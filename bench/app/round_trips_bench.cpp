@@ -6,8 +6,9 @@
 //
 // Actions: the first fetch after start (the window shown, its warm-up done), the same
 // fetch again, a fetch of another symbol, Load Financials right after a fetch (the
-// statement the Year list was filled from) and of a statement not yet received, and
-// the type-ahead search once the pause in typing is over. Besides the window: a
+// statement the Year list was filled from) and of a statement not yet received, the
+// type-ahead search once the pause in typing is over, and another symbol laid over the
+// chart for comparison (its history alone). Besides the window: a
 // statement as the first request of a client of its own, cold (no connection, no TLS
 // session to resume), as a script's single command makes it.
 
@@ -98,6 +99,13 @@ public:
             [&] { return window->load_fin_btn->isEnabled(); });
     }
 
+    // `symbol` laid over the chart shown, until it is drawn.
+    Measure compare(const QString& symbol) {
+        const std::size_t before = window->chart.comparisons.size();
+        return time([&] { window->_fetch_comparison(symbol); },
+                    [&] { return window->chart.comparisons.size() > before; });
+    }
+
     // The balance sheet, the statement with the most keys and so the longest request.
     Measure cold_statement() {
         market::YahooClient cold(settings);
@@ -143,6 +151,7 @@ void RoundTripsPerAction(benchmark::State& state) {
         report(state, "load_financials", s.load_financials("Income Statement", "Annual"), n);
         report(state, "new_statement", s.load_financials("Balance Sheet", "Quarterly"), n);
         report(state, "search", s.search(QStringLiteral("apple")), n);
+        report(state, "comparison", s.compare(QStringLiteral("AAPL")), n);
         report(state, "cold_statement", s.cold_statement(), n);
         if (!s.ok) state.SkipWithError("an action failed or never ended");
     }

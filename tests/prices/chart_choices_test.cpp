@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -294,6 +295,66 @@ TEST_F(ChartChoicesTest, DraggingWithTheRightButtonMeasures) {
     EXPECT_TRUE(prices::is_full(app->chart.view, app->chart.series.full));
 }
 
+// The previous close is drawn only over one session of intraday bars, where it is the
+// close of the session before; a longer period or a daily bar has none to draw.
+TEST_F(ChartChoicesTest, ThePreviousCloseIsALevelOverOneIntradaySession) {
+    struct Case {
+        const char* period;
+        const char* interval;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"1d", "5m", true},  {"1d", "1h", true},   {"5d", "5m", false},
+        {"1d", "1d", false}, {"1mo", "1d", false},
+    };
+    // The session's closes 100..; the close before it well below them.
+    market->quote.previous_close = 90.25;
+    serve(daily_prices(30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.interval);
+        app->period_var.set(QString::fromLatin1(c.period));
+        app->interval_var.set(QString::fromLatin1(c.interval));
+        fetch(QStringLiteral("XYZ"));
+        EXPECT_EQ(app->prev_close_line->visible(), c.drawn);
+        EXPECT_EQ(app->prev_close_label->visible(), c.drawn);
+        if (!c.drawn) {
+            EXPECT_GT(y_axis()->range().lower, 90.25);  // the axis fits the closes alone
+            continue;
+        }
+        EXPECT_EQ(app->prev_close_line->point1->coords().y(), 90.25);
+        EXPECT_EQ(app->prev_close_line->point2->coords().y(), 90.25);
+        EXPECT_EQ(app->prev_close_line->pen().style(), Qt::DashLine);
+        EXPECT_EQ(app->prev_close_label->position->coords().y(), 90.25);
+        EXPECT_EQ(app->prev_close_label->text(), QStringLiteral("90.25"));
+        EXPECT_LT(y_axis()->range().lower, 90.25);  // in view
+    }
+
+    // Without a previous close in the answer there is none to draw; Clear takes it away.
+    app->period_var.set(QStringLiteral("1d"));
+    app->interval_var.set(QStringLiteral("5m"));
+    market->quote.previous_close.reset();
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_FALSE(app->prev_close_line->visible());
+    market->quote.previous_close = 90.0;
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_TRUE(app->prev_close_line->visible());
+
+    // While comparing it stands at its change from the first close in view (100), as
+    // the percent axis reads.
+    app->canvas->setFocus();
+    key(Qt::Key_P);
+    QTest::keyClicks(app->compare_entry, QStringLiteral("ABC"));
+    QTest::keyClick(app->compare_entry, Qt::Key_Return);
+    ASSERT_EVENTUALLY(app->chart.comparisons.size() == 1u);
+    EXPECT_TRUE(app->prev_close_line->visible());
+    EXPECT_DOUBLE_EQ(app->prev_close_line->point1->coords().y(), -10.0);
+    EXPECT_EQ(app->prev_close_label->text(), QStringLiteral("-10.0 %"));
+
+    app->clear_btn->click();
+    EXPECT_FALSE(app->prev_close_line->visible());
+    EXPECT_FALSE(app->prev_close_label->visible());
+}
+
 class ChartCompareTest : public ChartChoicesTest {
 protected:
     void SetUp() override {
@@ -375,6 +436,47 @@ TEST_F(ChartCompareTest, ComparisonsComeAgainWithTheNextFetchAndGoWithClear) {
     EXPECT_TRUE(app->chart.comparisons.empty());
     fetch(QStringLiteral("XYZ"));
     EXPECT_TRUE(app->chart.comparisons.empty());
+}
+
+// The field has the Company field's type-ahead: typing shows the search's hits under
+// it, and a hit picked is compared, the Ticker and Company fields left as they were.
+TEST_F(ChartCompareTest, TheCompareFieldSuggestsSymbolsAndAPickIsCompared) {
+    market->on_search = [](const std::string&) {
+        market::List quotes;
+        for (const char* symbol : {"^GSPC", "SPY"})
+            quotes.push_back(
+                market::Mapping{{"symbol", symbol}, {"longname", "S&P 500"}, {"exchDisp", "SNP"}});
+        return market::Value(market::Mapping{{"quotes", quotes}});
+    };
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->setFocus();
+    key(Qt::Key_P);
+    QTest::keyClicks(app->compare_entry, QStringLiteral("s&p"));
+    ASSERT_EVENTUALLY(app->_suggest_visible());
+    ASSERT_EQ(app->suggest_list->count(), 2);
+    EXPECT_TRUE(app->suggest_list->item(1)->text().contains(QStringLiteral("SPY")));
+    EXPECT_EQ(app->company_var.get(), QString());  // the Company field took no part
+    // Under the field, keeping its right edge.
+    const QPoint field = app->compare_entry->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(app->suggest_win->geometry().top(), field.y() + app->compare_entry->height());
+    EXPECT_EQ(app->suggest_win->geometry().right(), field.x() + app->compare_entry->width() - 1);
+
+    app->suggest_list->setCurrentRow(1);
+    QTest::keyClick(app->suggest_list, Qt::Key_Return);
+    EXPECT_FALSE(app->_suggest_visible());
+    EXPECT_FALSE(app->compare_entry->isVisible());
+    ASSERT_EVENTUALLY(app->chart.comparisons.size() == 1u);
+    EXPECT_EQ(app->chart.comparisons[0].symbol, QStringLiteral("SPY"));
+    EXPECT_EQ(app->ticker_var.get(), QStringLiteral("XYZ"));
+    EXPECT_EQ(app->company_var.get(), QString());
+
+    // Escape closes the field and its list together.
+    key(Qt::Key_P);
+    QTest::keyClicks(app->compare_entry, QStringLiteral("s&p"));
+    ASSERT_EVENTUALLY(app->_suggest_visible());
+    QTest::keyClick(app->compare_entry, Qt::Key_Escape);
+    EXPECT_FALSE(app->_suggest_visible());
+    EXPECT_FALSE(app->compare_entry->isVisible());
 }
 
 }  // namespace
