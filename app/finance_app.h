@@ -192,19 +192,19 @@ public:
     QCPAxisRect* vol_ax = nullptr;            // the volume pane, in the layout while shown
     prices::VolumeBars* volume_bars = nullptr;
     std::array<prices::AxisBreaks*, 2> axis_breaks{};  // trading time's breaks, on both panes
-    prices::EventMarks* event_marks = nullptr;  // the events' markers along the plot's bottom
-    QCPItemRect* measure_band = nullptr;        // between the measured bars
-    QCPItemText* measure_label = nullptr;       // the measure's figures, at the band's top
-    QCPItemStraightLine* mark_line = nullptr;   // the keyboard's mark
+    prices::EventMarks* event_marks = nullptr;       // the events' markers along the plot's bottom
+    QCPItemRect* measure_band = nullptr;             // between the measured bars
+    QCPItemText* measure_label = nullptr;            // the measure's figures, at the band's top
+    QCPItemStraightLine* mark_line = nullptr;        // the keyboard's mark
     QCPItemStraightLine* prev_close_line = nullptr;  // the previous session's close
     QCPItemText* prev_close_label = nullptr;         // its value, on the price axis
-    QToolButton* chart_menu_btn = nullptr;      // the chart's top-right corner
-    QMenu* chart_menu = nullptr;                // every choice of the chart, with its key
-    QLineEdit* compare_entry = nullptr;         // another symbol to lay over the chart
-    QWidget* chart_legend = nullptr;            // the averages' and comparisons' names
-    bool _hover_redraw_pending = false;         // an idle repaint of the crosshair layer is queued
-    QTimer* _table_follow = nullptr;            // selects the read-out's row once it rests
-    bool _table_following = false;              // the table's selection is being set from the chart
+    QToolButton* chart_menu_btn = nullptr;           // the chart's top-right corner
+    QMenu* chart_menu = nullptr;                     // every choice of the chart, with its key
+    QLineEdit* compare_entry = nullptr;              // another symbol to lay over the chart
+    QWidget* chart_legend = nullptr;                 // the averages' and comparisons' names
+    bool _hover_redraw_pending = false;  // an idle repaint of the crosshair layer is queued
+    QTimer* _table_follow = nullptr;     // selects the read-out's row once it rests
+    bool _table_following = false;       // the table's selection is being set from the chart
 
     // ---- suggestion pop-up (lookup/) ----
     QWidget* suggest_win = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The type-ahead pop-up under the Company field, and under the chart's Compare with
 // field: the pause before a search, the borderless list of hits, keyboard and mouse
 // navigation, and the pick. One pop-up serves the field last typed in.
@@ -325,7 +326,8 @@ void FinanceApp::_on_suggestion_pick() {
     const int row = lowest_selected_row(suggest_list);
     if (row < 0 || static_cast<std::size_t>(row) >= search_results.size()) return;
 
-    const lookup::PickTexts texts = lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
+    const lookup::PickTexts texts =
+        lookup::pick_texts(search_results[static_cast<std::size_t>(row)]);
     if (suggest_field == compare_entry) {
         // The symbol picked is compared at once, as if typed and entered.
         compare_entry->setText(texts.ticker);

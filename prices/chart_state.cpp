@@ -94,10 +94,9 @@ void show_series(ChartState& chart, const market::PriceTable& table,
     chart.drag = {};
 }
 
-double previous_close_of(const market::Quote& quote, const QString& period,
-                         const QString& interval) {
-    if (period != QLatin1String("1d") || !market::is_intraday(interval.toStdString()))
-        return market::kMissing;
+double previous_close_of(const market::Quote& quote, market::Period period,
+                         market::Interval interval) {
+    if (period != market::Period("1d") || !interval.intraday()) return market::kMissing;
     return quote.previous_close.value_or(market::kMissing);
 }
 

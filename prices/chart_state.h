@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "market/exchange_clock.h"
+#include "market/interval.h"
 #include "market/types.h"
 #include "prices/chart_view.h"
 #include "prices/measure.h"
@@ -123,8 +124,8 @@ void show_series(ChartState& chart, const market::PriceTable& table,
 // The previous session's close that the chart draws as a level: the quote's, with
 // intraday bars of one session (period "1d"); none for other periods and for bars of a
 // day or longer, where the close before the first bar is not the one to measure by.
-double previous_close_of(const market::Quote& quote, const QString& period,
-                         const QString& interval);
+double previous_close_of(const market::Quote& quote, market::Period period,
+                         market::Interval interval);
 
 // Back to the empty chart of the start, the style and the options kept.
 void clear_series(ChartState& chart);
