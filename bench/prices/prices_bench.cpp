@@ -5,7 +5,9 @@
 // causing at most a handful of full replots (the crosshair layer repaints alone); a
 // step of zooming or panning painted within 16 ms at 100,000 bars; on the market
 // chart, a choice (style, volume, log scale) painted within 16 ms and, with candles
-// and volume, a zoom step within 8 ms and a motion within 50 us.
+// and volume, a zoom step within 8 ms, a motion within 50 us and a result painted
+// within 25 ms at 16,000 bars; three comparisons re-based and painted per view change
+// within 16 ms.
 //
 // Run with QT_QPA_PLATFORM=offscreen (set by default) so no display is needed.
 
@@ -251,5 +253,56 @@ void BM_CandlesHoverMotion(benchmark::State& state) {
     state.SetLabel("candles and volume, 100000 bars");
 }
 BENCHMARK(BM_CandlesHoverMotion)->Unit(benchmark::kMicrosecond);
+
+// From the worker's result to the window painted when candles and the volume pane were
+// chosen before the fetch (the choices hold): goal 25 ms for 16,000 bars.
+void BM_CandlesUpdateToPainted(benchmark::State& state) {
+    auto w = make_window();
+    w->_choose_style(prices::ChartStyle::Candles);
+    w->_choose_volume(true);
+    const market::PriceTable series = intraday_series(16000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        market::PriceTable df = series;
+        const double last = df.close->back();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w->_update_prices_ui(fetched(last, std::move(df)));
+        const QPixmap painted = w->grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+    state.SetLabel("candles and volume, 16000 bars");
+}
+BENCHMARK(BM_CandlesUpdateToPainted)->Unit(benchmark::kMillisecond);
+
+// Three comparisons of 16,000 bars over a series of as many: one notch of the wheel,
+// every line re-based to the new view's first bar and the chart painted. Goal 16 ms.
+void BM_ComparisonsViewStep(benchmark::State& state) {
+    auto w = make_window();
+    const market::PriceTable series = intraday_series(16000);
+    w->_update_prices_ui(fetched(series.close->back(), series));
+    for (const char* symbol : {"AAA", "BBB", "CCC"}) {
+        market::PriceTable other = series;
+        for (double& c : *other.close) c *= 1.5;
+        const auto [shown, said] = w->_show_comparison(QString::fromLatin1(symbol), other);
+        if (!shown) state.SkipWithError(said.toStdString().c_str());
+        w->_after_chart_choice(said);
+    }
+    QCoreApplication::processEvents();
+    int notch = 1;
+    for (auto _ : state) {
+        const QRect plot = w->ax->rect();
+        const QPointF at(plot.center());
+        QWheelEvent ev(at, w->canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w->canvas, &ev);
+        QCoreApplication::processEvents();
+        w->canvas->repaint();
+        notch = -notch;
+    }
+    state.counters["comparisons"] = double(w->chart.comparisons.size());
+    state.SetLabel("3 comparisons, 16000 bars each");
+}
+BENCHMARK(BM_ComparisonsViewStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
