@@ -40,12 +40,12 @@ constexpr int kShownBars = 100;
 constexpr int kTableRows = 8;
 
 enum Column { kDate, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
-struct ColumnSpec {
+struct ColumnLayout {
     const char* heading;
     int width;
     Qt::Alignment align;
 };
-constexpr ColumnSpec kColumns[kColumnCount] = {
+constexpr ColumnLayout kColumns[kColumnCount] = {
     {"Date", 170, Qt::AlignLeft | Qt::AlignVCenter},
     {"Open", 100, Qt::AlignRight | Qt::AlignVCenter},
     {"High", 100, Qt::AlignRight | Qt::AlignVCenter},

@@ -6,7 +6,7 @@
 namespace market {
 
 std::int64_t Period::start(std::int64_t now) const {
-    const std::int64_t days = detail::kPeriodSpecs[at_].days;
+    const std::int64_t days = detail::kPeriodFactss[at_].days;
     if (days > 0) return now - days * kSecondsPerDay;
     std::time_t t = static_cast<std::time_t>(now);
     std::tm tm{};

@@ -17,20 +17,20 @@ inline constexpr std::int64_t kSecondsPerDay = 86400;
 
 namespace detail {
 
-struct IntervalSpec {
+struct IntervalFacts {
     std::string_view text;
     std::int64_t seconds;  // nominal; a month is the mean Gregorian month
     int months;            // calendar months a bar spans; 0 for bars of a fixed length
 };
 
-inline constexpr IntervalSpec kIntervalSpecs[] = {
+inline constexpr IntervalFacts kIntervalFactss[] = {
     {"1m", 60, 0},       {"2m", 120, 0},    {"5m", 300, 0},     {"15m", 900, 0},
     {"30m", 1800, 0},    {"60m", 3600, 0},  {"90m", 5400, 0},   {"1h", 3600, 0},
     {"1d", 86400, 0},    {"5d", 432000, 0}, {"1wk", 604800, 0}, {"1mo", 2629746, 1},
     {"3mo", 7889238, 3},
 };
 
-struct PeriodSpec {
+struct PeriodFacts {
     std::string_view text;
     // Days back from now when asked for by dates: months and years generously (31 days
     // a month, 366 a year); 0 for "ytd", which starts on the first of January (UTC);
@@ -38,14 +38,14 @@ struct PeriodSpec {
     std::int64_t days;
 };
 
-inline constexpr PeriodSpec kPeriodSpecs[] = {
+inline constexpr PeriodFacts kPeriodFactss[] = {
     {"1d", 1},   {"5d", 5},    {"1mo", 31},   {"3mo", 92}, {"6mo", 183},      {"1y", 366},
     {"2y", 731}, {"5y", 1827}, {"10y", 3653}, {"ytd", 0},  {"max", 99 * 365},
 };
 
-template <class Spec>
-constexpr std::string_view text_of(const Spec& spec) {
-    return spec.text;
+template <class Facts>
+constexpr std::string_view text_of(const Facts& entry) {
+    return entry.text;
 }
 
 // The place of `text` among `names`; -1 when it is none of them.
@@ -69,20 +69,20 @@ consteval std::uint8_t literal(const Name (&names)[N], const char* text) {
 class Interval {
 public:
     // A literal of the program's own ("1d"); text from outside goes through parse().
-    consteval Interval(const char* text) : at_(detail::literal(detail::kIntervalSpecs, text)) {}
+    consteval Interval(const char* text) : at_(detail::literal(detail::kIntervalFactss, text)) {}
 
     static constexpr std::optional<Interval> parse(std::string_view text) {
-        const int at = detail::find(detail::kIntervalSpecs, text);
+        const int at = detail::find(detail::kIntervalFactss, text);
         if (at < 0) return std::nullopt;
         return Interval(static_cast<std::uint8_t>(at));
     }
 
     // The service's name, as sent: "60m" and "1h" are both served and stay apart.
-    constexpr std::string_view text() const { return spec().text; }
+    constexpr std::string_view text() const { return facts().text; }
     // The nominal length of a bar in seconds ("60m" and "1h" alike).
-    constexpr std::int64_t seconds() const { return spec().seconds; }
+    constexpr std::int64_t seconds() const { return facts().seconds; }
     // Calendar months a bar spans: 1 or 3, and 0 for bars of a fixed length.
-    constexpr int months() const { return spec().months; }
+    constexpr int months() const { return facts().months; }
     // Bars shorter than a day: they carry their time of day, on the exchange's clock.
     constexpr bool intraday() const { return seconds() < kSecondsPerDay; }
     // Bars of whole days and weeks, which the service stamps at the session's open:
@@ -96,23 +96,23 @@ public:
 
 private:
     constexpr explicit Interval(std::uint8_t at) : at_(at) {}
-    constexpr const detail::IntervalSpec& spec() const { return detail::kIntervalSpecs[at_]; }
+    constexpr const detail::IntervalFacts& facts() const { return detail::kIntervalFactss[at_]; }
     std::uint8_t at_;
 };
 
 class Period {
 public:
     // A literal of the program's own ("6mo"); text from outside goes through parse().
-    consteval Period(const char* text) : at_(detail::literal(detail::kPeriodSpecs, text)) {}
+    consteval Period(const char* text) : at_(detail::literal(detail::kPeriodFactss, text)) {}
 
     static constexpr std::optional<Period> parse(std::string_view text) {
-        const int at = detail::find(detail::kPeriodSpecs, text);
+        const int at = detail::find(detail::kPeriodFactss, text);
         if (at < 0) return std::nullopt;
         return Period(static_cast<std::uint8_t>(at));
     }
 
     // The service's name of the range, as sent.
-    constexpr std::string_view text() const { return detail::kPeriodSpecs[at_].text; }
+    constexpr std::string_view text() const { return detail::kPeriodFactss[at_].text; }
     // Where the period starts when it is asked for by dates, counted back from `now`
     // (UTC seconds).
     std::int64_t start(std::int64_t now) const;
