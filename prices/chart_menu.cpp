@@ -51,7 +51,9 @@ const QString kAverageChoices[] = {QStringLiteral("None"), QStringLiteral("20"),
 void FinanceApp::_build_chart_menu(QWidget* parent) {
     chart_menu_btn = new QToolButton(parent);
     chart_menu_btn->setObjectName(QStringLiteral("chart_menu_btn"));
-    chart_menu_btn->setText(QStringLiteral("Chart ▾"));
+    // A triangle the interface font has: one it lacks sends the first frame through
+    // the font fallback (a second font file read and shaped).
+    chart_menu_btn->setText(QStringLiteral("Chart ▼"));
     chart_menu_btn->setAccessibleName(QStringLiteral("Chart menu"));
     chart_menu_btn->setToolTip(
         QStringLiteral("Style, volume, trading time, log scale, averages, "

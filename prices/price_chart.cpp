@@ -197,7 +197,7 @@ void FinanceApp::_build_chart(QWidget* parent) {
     _build_read_out(parent);
     _build_measure();
     _build_chart_menu(parent);
-    canvas->replot(QCustomPlot::rpImmediateRefresh);
+    // No replot here: the canvas has no size yet, and its first resize replots.
     _connect_chart_input();
 }
 
