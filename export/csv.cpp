@@ -30,10 +30,11 @@ QByteArray financials_csv(const std::vector<FinancialRecord>& records) {
     std::string out;
     market::csv::append_record(out, {"metric", "value", "as_of"});
     for (const auto& rec : records) {
-        const std::string value = std::holds_alternative<double>(rec.value)
-                                      ? market::csv::real_text(std::get<double>(rec.value))
-                                      : std::get<QString>(rec.value).toStdString();
-        market::csv::append_record(out, {rec.metric.toStdString(), value, rec.as_of.toStdString()});
+        const double* number = std::get_if<double>(&rec.value);
+        market::csv::append_record(
+            out, {rec.metric,
+                  number ? market::csv::real_text(*number) : std::get<std::string>(rec.value),
+                  rec.as_of});
     }
     return QByteArray::fromStdString(out);
 }

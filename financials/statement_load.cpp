@@ -68,7 +68,7 @@ Result<StatementLoad> FinanceApp::_load_financials_worker(
 void FinanceApp::_update_financials_ui(StatementLoad loaded) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     // The metric the trend panel shows stays in view across loads where it is there.
-    const QString shown = fin_trend->showing_hint() ? QString() : fin_trend->trend().metric;
+    const std::string shown = fin_trend->showing_hint() ? std::string() : fin_trend->trend().metric;
     financials_df = std::move(loaded.records);
     fin_statement = std::move(loaded.statement);
     fin_currency_lbl->setText(financials::statement_caption(fin_statement.table));
@@ -84,7 +84,7 @@ void FinanceApp::_update_financials_ui(StatementLoad loaded) {
         item->setTextAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
         // The record behind the row, for the trend panel.
         item->setData(0, Qt::UserRole, QVariant::fromValue(qulonglong(i)));
-        if (!keep && !shown.isEmpty() && financials_df[i].metric == shown) keep = item;
+        if (!keep && !shown.empty() && financials_df[i].metric == shown) keep = item;
         items.append(item);
     }
     fin_tree->addTopLevelItems(items);

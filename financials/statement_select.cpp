@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -69,8 +70,10 @@ std::optional<double> text_to_number(std::string_view text) {
 
 }  // namespace
 
-QString PeriodDate::iso_date() const {
-    return QString::asprintf("%04d-%02u-%02u", year, month, day);
+std::string PeriodDate::iso_date() const {
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
+    return {text, static_cast<std::size_t>(n)};
 }
 
 std::optional<PeriodDate> parse_period_label(std::string_view label) {
@@ -191,7 +194,7 @@ std::vector<SelectedColumn> select_columns(const std::vector<std::string>& label
     return picked;
 }
 
-std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell) {
+std::optional<std::variant<double, std::string>> cell_value(const market::Cell& cell) {
     if (const double* d = std::get_if<double>(&cell)) {
         if (!std::isnan(*d)) return *d;
     } else if (const std::string* s = std::get_if<std::string>(&cell)) {
@@ -199,7 +202,7 @@ std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell
             // "nan" spelled out is as missing as a NaN cell.
             if (!std::isnan(*num)) return *num;
         } else {
-            return QString::fromStdString(*s);
+            return *s;
         }
     }
     return std::nullopt;
@@ -209,13 +212,13 @@ std::vector<FinancialRecord> build_records(const market::StatementTable& table,
                                            const std::vector<SelectedColumn>& columns) {
     std::vector<FinancialRecord> out;
     for (const auto& col : columns) {
-        const QString as_of = col.date.iso_date();
+        const std::string as_of = col.date.iso_date();
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             // A ragged table (a short row) reads as missing cells, not as a fault.
             if (r >= table.cells.size() || col.index >= table.cells[r].size()) continue;
             auto value = cell_value(table.cells[r][col.index]);
             if (!value) continue;
-            out.push_back({QString::fromStdString(table.rows[r]), std::move(*value), as_of});
+            out.push_back({table.rows[r], std::move(*value), as_of});
         }
     }
     return out;
@@ -236,17 +239,18 @@ QString fmt_num(double x) {
     return group_thousands(std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
-QString fmt_num(const std::variant<double, QString>& x) {
+QString fmt_num(const std::variant<double, std::string>& x) {
     if (const double* d = std::get_if<double>(&x)) return fmt_num(*d);
-    return std::get<QString>(x);
+    return QString::fromStdString(std::get<std::string>(x));
 }
 
 QStringList display_cells(const FinancialRecord& record) {
-    return {record.metric, fmt_num(record.value), record.as_of};
+    return {QString::fromStdString(record.metric), fmt_num(record.value),
+            QString::fromStdString(record.as_of)};
 }
 
 std::vector<std::size_t> display_order(const std::vector<FinancialRecord>& records) {
-    // ISO dates order as text; QString compares by UTF-16 code, so "Z" < "a".
+    // ISO dates order as text; UTF-8 text compares by character code, so "Z" < "a".
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&records](std::size_t i, std::size_t j) {

@@ -28,7 +28,7 @@ struct PeriodDate {
     unsigned day = 0;
     std::int64_t instant = 0;  // seconds since the epoch; UTC where the label gives an offset
 
-    QString iso_date() const;  // "2024-09-30"
+    std::string iso_date() const;  // "2024-09-30"
 };
 
 // Accepts an ISO 8601 calendar date ("2024-09-30") or date-time, with "T" or a
@@ -73,7 +73,7 @@ std::vector<SelectedColumn> select_columns(const std::vector<std::string>& label
 
 // A statement cell as a record's value: a number (a text that reads as one becomes
 // that number), any other text as it is; none for a missing cell or NaN.
-std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell);
+std::optional<std::variant<double, std::string>> cell_value(const market::Cell& cell);
 
 // One record per present cell of the given columns, column by column, rows in the
 // statement's order. Missing cells give no record; a text cell that reads as a
@@ -84,7 +84,7 @@ std::vector<FinancialRecord> build_records(const market::StatementTable& table,
 // Display text of a record value: whole number, half to even, "," grouping; empty
 // for NaN and infinities; text values as they are.
 QString fmt_num(double x);
-QString fmt_num(const std::variant<double, QString>& x);
+QString fmt_num(const std::variant<double, std::string>& x);
 
 // A record's cells in the table: metric, value's display text, as-of date.
 QStringList display_cells(const FinancialRecord& record);
