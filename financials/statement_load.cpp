@@ -8,19 +8,12 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <stdexcept>
 
 #include "app/background.h"
 #include "app/finance_app.h"
 #include "financials/statement_select.h"
 #include "financials/trend.h"
 #include "financials/trend_panel.h"
-
-namespace {
-// What the user sees when the chosen columns hold no value at all: an empty table
-// would look like a broken load.
-const char* const kNoValues = "No values reported for the selected period.";
-}  // namespace
 
 void FinanceApp::on_load_financials() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
@@ -55,10 +48,7 @@ Result<StatementLoad> FinanceApp::_load_financials_worker(
     return attempt(
         [&] {
             market::StatementTable table = client.statement(ticker.toStdString(), report, freq);
-            if (table.empty()) throw std::runtime_error("No financials available.");
-            auto records = financials::build_records(
-                table, financials::select_columns(table.columns, freq, year, quarter));
-            if (records.empty()) throw std::runtime_error(kNoValues);
+            auto records = financials::chosen_records(table, freq, year, quarter);
             return StatementLoad{std::move(records), {std::move(table), report, freq}};
         },
         QStringLiteral("Loading the %1 of %2 failed.")

@@ -121,16 +121,17 @@ std::optional<PeriodDate> parse_period_label(std::string_view label) {
     return out;
 }
 
-PeriodDate parse_period_label_or_throw(std::string_view label) {
-    if (auto d = parse_period_label(label)) return *d;
-    throw std::runtime_error("The statement's period \"" + std::string(label) +
-                             "\" is not a date (expected YYYY-MM-DD).");
+std::vector<DatedColumn> dated_columns(const std::vector<std::string>& labels) {
+    std::vector<DatedColumn> dated;
+    dated.reserve(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (auto date = parse_period_label(labels[i])) dated.push_back({i, *date});
+    return dated;
 }
 
 std::vector<int> years_from_labels(const std::vector<std::string>& labels) {
     std::set<int, std::greater<>> years;
-    for (const auto& label : labels)
-        if (auto d = parse_period_label(label)) years.insert(d->year);
+    for (const DatedColumn& column : dated_columns(labels)) years.insert(column.date.year);
     return {years.begin(), years.end()};
 }
 
@@ -164,31 +165,26 @@ std::optional<int> year_of(const QString& text) {
     return ok ? std::optional<int>(year) : std::nullopt;
 }
 
-std::vector<SelectedColumn> select_columns(const std::vector<std::string>& labels,
-                                           market::Frequency frequency, std::optional<int> year,
-                                           Quarter quarter) {
+std::vector<DatedColumn> select_columns(const std::vector<DatedColumn>& columns,
+                                        market::Frequency frequency, std::optional<int> year,
+                                        Quarter quarter) {
     // Annual statements have no quarter to narrow by, even when the Quarter list
     // still shows one (it is enabled at start-up whatever the Frequency).
     const bool quarterly = frequency == market::Frequency::Quarterly;
     const bool by_quarter = quarterly && quarter != Quarter::All;
-    std::vector<SelectedColumn> picked;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const auto date = parse_period_label(labels[i]);
-        if (!date) continue;
-        if (year && date->year != *year) continue;
-        if (by_quarter && calendar_quarter(date->month) != static_cast<int>(quarter)) continue;
-        picked.push_back({i, *date});
+    std::vector<DatedColumn> picked;
+    for (const DatedColumn& column : columns) {
+        if (year && column.date.year != *year) continue;
+        if (by_quarter && calendar_quarter(column.date.month) != static_cast<int>(quarter))
+            continue;
+        picked.push_back(column);
     }
     // A year the statement does not cover (the Year list comes from the income
     // statement) still shows something: the first period, whose as_of says which.
-    if (picked.empty()) {
-        if (labels.empty()) throw std::runtime_error("No financials available.");
-        picked.push_back({0, parse_period_label_or_throw(labels.front())});
-    }
-    std::stable_sort(picked.begin(), picked.end(),
-                     [](const SelectedColumn& a, const SelectedColumn& b) {
-                         return a.date.instant > b.date.instant;
-                     });
+    if (picked.empty() && !columns.empty()) picked.push_back(columns.front());
+    std::stable_sort(picked.begin(), picked.end(), [](const DatedColumn& a, const DatedColumn& b) {
+        return a.date.instant > b.date.instant;
+    });
     const std::size_t shown = quarterly && quarter == Quarter::All ? 4 : 1;
     if (picked.size() > shown) picked.resize(shown);
     return picked;
@@ -209,7 +205,7 @@ std::optional<std::variant<double, std::string>> cell_value(const market::Cell& 
 }
 
 std::vector<FinancialRecord> build_records(const market::StatementTable& table,
-                                           const std::vector<SelectedColumn>& columns) {
+                                           const std::vector<DatedColumn>& columns) {
     std::vector<FinancialRecord> out;
     for (const auto& col : columns) {
         const std::string as_of = col.date.iso_date();
@@ -222,6 +218,20 @@ std::vector<FinancialRecord> build_records(const market::StatementTable& table,
         }
     }
     return out;
+}
+
+std::vector<FinancialRecord> chosen_records(const market::StatementTable& table,
+                                            market::Frequency frequency, std::optional<int> year,
+                                            Quarter quarter) {
+    if (table.empty()) throw std::runtime_error("No financials available.");
+    const std::vector<DatedColumn> dated = dated_columns(table.columns);
+    if (dated.empty())
+        throw std::runtime_error("The statement's period \"" + table.columns.front() +
+                                 "\" is not a date (expected YYYY-MM-DD).");
+    auto records = build_records(table, select_columns(dated, frequency, year, quarter));
+    // An empty table would look like a broken load.
+    if (records.empty()) throw std::runtime_error("No values reported for the selected period.");
+    return records;
 }
 
 QString fmt_num(double x) {

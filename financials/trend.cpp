@@ -121,18 +121,12 @@ Trend metric_trend(const market::StatementTable& table, std::size_t row, market:
     trend.quarterly = frequency == market::Frequency::Quarterly;
     trend.losses = kind == market::StatementKind::Income;
 
-    struct Column {
-        PeriodDate date;
-        std::size_t index;
-    };
-    std::vector<Column> columns;
-    columns.reserve(table.columns.size());
-    for (std::size_t c = 0; c < table.columns.size(); ++c)
-        if (auto date = parse_period_label(table.columns[c])) columns.push_back({*date, c});
+    std::vector<DatedColumn> columns = dated_columns(table.columns);
     const auto day_of = [](const PeriodDate& d) { return std::tuple(d.year, d.month, d.day); };
-    std::stable_sort(columns.begin(), columns.end(), [&](const Column& a, const Column& b) {
-        return day_of(a.date) < day_of(b.date);
-    });
+    std::stable_sort(columns.begin(), columns.end(),
+                     [&](const DatedColumn& a, const DatedColumn& b) {
+                         return day_of(a.date) < day_of(b.date);
+                     });
 
     const std::vector<market::Cell>* cells = row < table.cells.size() ? &table.cells[row] : nullptr;
     const std::vector<std::string>* codes =

@@ -123,7 +123,8 @@ class SelectColumns : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectColumns, PicksPeriods) {
     const auto& c = GetParam();
-    const auto picked = financials::select_columns(c.labels, c.freq, c.year, c.quarter);
+    const auto picked =
+        financials::select_columns(financials::dated_columns(c.labels), c.freq, c.year, c.quarter);
     std::vector<std::size_t> indices;
     for (const auto& p : picked) indices.push_back(p.index);
     EXPECT_EQ(indices, c.expected);
@@ -207,8 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectColumns, ::testing::ValuesIn(kSelectCases)
 
 TEST(SelectColumnsFailure, FallbackColumnThatIsNoDateNamesTheLabel) {
     try {
-        financials::select_columns({"TTM", "also not a date"}, Frequency::Annual, std::nullopt,
-                                   Quarter::All);
+        financials::chosen_records(
+            {{"Total Revenue"}, {"TTM", "also not a date"}, {{1.0, 2.0}}, {}}, Frequency::Annual,
+            std::nullopt, Quarter::All);
         FAIL() << "expected a failure";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("TTM"), std::string::npos) << e.what();
@@ -229,8 +231,8 @@ TEST(BuildRecords, ColumnByColumnInRowOrderSkippingMissing) {
                                   {market::Cell{}, 96995000000.0},
                                   {kNaN, kInf},
                                   {std::string("restated"), std::string(" -12.5e3 ")}});
-    const auto cols =
-        financials::select_columns(table.columns, Frequency::Quarterly, std::nullopt, Quarter::All);
+    const auto cols = financials::select_columns(financials::dated_columns(table.columns),
+                                                 Frequency::Quarterly, std::nullopt, Quarter::All);
     const auto recs = financials::build_records(table, cols);
 
     ASSERT_EQ(recs.size(), 6u);
