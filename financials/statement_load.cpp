@@ -17,12 +17,9 @@
 
 void FinanceApp::on_load_financials() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    const QString ticker = ticker_var.get().trimmed().toUpper();
-    if (ticker.isEmpty()) {
-        dialogs().warning(this, QStringLiteral("Missing ticker"),
-                          QStringLiteral("Please select a company/ticker first (Prices tab)."));
-        return;
-    }
+    const QString ticker =
+        _ticker_or_warn(QStringLiteral("Please select a company/ticker first (Prices tab)."));
+    if (ticker.isEmpty()) return;
     const market::StatementKind report = _chosen_report();
     const market::Frequency freq = _chosen_frequency();
     const std::optional<int> year = _chosen_year();
