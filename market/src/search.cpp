@@ -9,11 +9,6 @@
 namespace market {
 namespace {
 
-using simdjson::SUCCESS;
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::object;
-
 constexpr std::string_view kEndpoint = "/v1/finance/search";
 
 }  // namespace
