@@ -236,3 +236,9 @@ void FinanceApp::_on_error(const QString& msg, const QString& details) {
     _set_busy(false, QStringLiteral("Error"));
     dialogs().error(this, QStringLiteral("Error"), msg, details);
 }
+
+QString FinanceApp::_ticker_or_warn(const QString& missing) {
+    const QString ticker = ticker_var.get().trimmed().toUpper();
+    if (ticker.isEmpty()) dialogs().warning(this, QStringLiteral("Missing ticker"), missing);
+    return ticker;
+}

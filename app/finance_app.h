@@ -238,6 +238,9 @@ public:
     void _fallback_logo(QWidget* parent);
     void _set_busy(bool busy, const QString& text = QString());
     void _on_error(const QString& msg, const QString& details = QString());
+    // The Ticker field trimmed, in upper case; when that is empty, a "Missing ticker"
+    // warning that says `missing` first.
+    QString _ticker_or_warn(const QString& missing);
 
     // ---- company search (lookup/) ----
     void _do_company_search(const QString& query);

@@ -30,10 +30,11 @@ QByteArray financials_csv(const std::vector<FinancialRecord>& records) {
     std::string out;
     market::csv::append_record(out, {"metric", "value", "as_of"});
     for (const auto& rec : records) {
-        const std::string value = std::holds_alternative<double>(rec.value)
-                                      ? market::csv::real_text(std::get<double>(rec.value))
-                                      : std::get<QString>(rec.value).toStdString();
-        market::csv::append_record(out, {rec.metric.toStdString(), value, rec.as_of.toStdString()});
+        const double* number = std::get_if<double>(&rec.value);
+        market::csv::append_record(
+            out, {rec.metric,
+                  number ? market::csv::real_text(*number) : std::get<std::string>(rec.value),
+                  rec.as_of});
     }
     return QByteArray::fromStdString(out);
 }
@@ -60,9 +61,7 @@ QString financials_file_name(const QString& fetched_ticker, const QString& ticke
 }
 
 Result<Done> write_file_atomically(const QString& path, const QByteArray& data) {
-    const auto failure = [&path](const QString& reason) {
-        return Failure{QStringLiteral("Could not write %1: %2").arg(path, reason)};
-    };
+    const auto failure = [&path](const QString& reason) { return write_failure(path, reason); };
     // QSaveFile writes a temporary file beside the target and renames it over the
     // target only in commit(); on any failure the old file stays. Unbuffered, so
     // that a short write (full disk) is seen here: with Qt's write buffer, a short
@@ -84,6 +83,10 @@ Result<Done> write_file_atomically(const QString& path, const QByteArray& data) 
     }
     if (!file.commit()) return failure(file.errorString());
     return Done{};
+}
+
+Failure write_failure(const QString& path, const QString& reason) {
+    return {QStringLiteral("Could not write %1: %2").arg(path, reason)};
 }
 
 }  // namespace csv_export

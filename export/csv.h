@@ -33,8 +33,10 @@ QString financials_file_name(const QString& fetched_ticker, const QString& ticke
                              const QString& year, financials::Quarter quarter);
 
 // Replaces `path` with `data` in one step: either the whole new file is in place
-// or the old one (if any) is untouched. A failure's message names the path and the
-// reason.
+// or the old one (if any) is untouched. A failure's message is write_failure's.
 Result<Done> write_file_atomically(const QString& path, const QByteArray& data);
+
+// A save to `path` that failed for `reason`: "Could not write {path}: {reason}".
+Failure write_failure(const QString& path, const QString& reason);
 
 }  // namespace csv_export

@@ -38,10 +38,8 @@ void save_csv(FinanceApp& app, const SaveCsv& save, Build build) {
     if (path.isEmpty()) return;
 
     const auto text = attempt(build, QStringLiteral("the file's text could not be built"));
-    const auto saved =
-        text.ok() ? csv_export::write_file_atomically(path, text.value())
-                  : Result<Done>(
-                        Failure{QStringLiteral("Could not write %1: %2").arg(path, text.error())});
+    const auto saved = text.ok() ? csv_export::write_file_atomically(path, text.value())
+                                 : Result<Done>(csv_export::write_failure(path, text.error()));
     if (!saved.ok()) {
         app.dialogs().error(&app, QStringLiteral("Save failed"), saved.error(), QString());
         return;

@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <stdexcept>
 
 #include "app/background.h"
 #include "app/finance_app.h"
@@ -16,20 +15,11 @@
 #include "financials/trend.h"
 #include "financials/trend_panel.h"
 
-namespace {
-// What the user sees when the chosen columns hold no value at all: an empty table
-// would look like a broken load.
-const char* const kNoValues = "No values reported for the selected period.";
-}  // namespace
-
 void FinanceApp::on_load_financials() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    const QString ticker = ticker_var.get().trimmed().toUpper();
-    if (ticker.isEmpty()) {
-        dialogs().warning(this, QStringLiteral("Missing ticker"),
-                          QStringLiteral("Please select a company/ticker first (Prices tab)."));
-        return;
-    }
+    const QString ticker =
+        _ticker_or_warn(QStringLiteral("Please select a company/ticker first (Prices tab)."));
+    if (ticker.isEmpty()) return;
     const market::StatementKind report = _chosen_report();
     const market::Frequency freq = _chosen_frequency();
     const std::optional<int> year = _chosen_year();
@@ -55,10 +45,7 @@ Result<StatementLoad> FinanceApp::_load_financials_worker(
     return attempt(
         [&] {
             market::StatementTable table = client.statement(ticker.toStdString(), report, freq);
-            if (table.empty()) throw std::runtime_error("No financials available.");
-            auto records = financials::build_records(
-                table, financials::select_columns(table.columns, freq, year, quarter));
-            if (records.empty()) throw std::runtime_error(kNoValues);
+            auto records = financials::chosen_records(table, freq, year, quarter);
             return StatementLoad{std::move(records), {std::move(table), report, freq}};
         },
         QStringLiteral("Loading the %1 of %2 failed.")
@@ -68,7 +55,7 @@ Result<StatementLoad> FinanceApp::_load_financials_worker(
 void FinanceApp::_update_financials_ui(StatementLoad loaded) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     // The metric the trend panel shows stays in view across loads where it is there.
-    const QString shown = fin_trend->showing_hint() ? QString() : fin_trend->trend().metric;
+    const std::string shown = fin_trend->showing_hint() ? std::string() : fin_trend->trend().metric;
     financials_df = std::move(loaded.records);
     fin_statement = std::move(loaded.statement);
     fin_currency_lbl->setText(financials::statement_caption(fin_statement.table));
@@ -84,7 +71,7 @@ void FinanceApp::_update_financials_ui(StatementLoad loaded) {
         item->setTextAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
         // The record behind the row, for the trend panel.
         item->setData(0, Qt::UserRole, QVariant::fromValue(qulonglong(i)));
-        if (!keep && !shown.isEmpty() && financials_df[i].metric == shown) keep = item;
+        if (!keep && !shown.empty() && financials_df[i].metric == shown) keep = item;
         items.append(item);
     }
     fin_tree->addTopLevelItems(items);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -69,8 +70,10 @@ std::optional<double> text_to_number(std::string_view text) {
 
 }  // namespace
 
-QString PeriodDate::iso_date() const {
-    return QString::asprintf("%04d-%02u-%02u", year, month, day);
+std::string PeriodDate::iso_date() const {
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
+    return {text, static_cast<std::size_t>(n)};
 }
 
 std::optional<PeriodDate> parse_period_label(std::string_view label) {
@@ -118,16 +121,17 @@ std::optional<PeriodDate> parse_period_label(std::string_view label) {
     return out;
 }
 
-PeriodDate parse_period_label_or_throw(std::string_view label) {
-    if (auto d = parse_period_label(label)) return *d;
-    throw std::runtime_error("The statement's period \"" + std::string(label) +
-                             "\" is not a date (expected YYYY-MM-DD).");
+std::vector<DatedColumn> dated_columns(const std::vector<std::string>& labels) {
+    std::vector<DatedColumn> dated;
+    dated.reserve(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (auto date = parse_period_label(labels[i])) dated.push_back({i, *date});
+    return dated;
 }
 
 std::vector<int> years_from_labels(const std::vector<std::string>& labels) {
     std::set<int, std::greater<>> years;
-    for (const auto& label : labels)
-        if (auto d = parse_period_label(label)) years.insert(d->year);
+    for (const DatedColumn& column : dated_columns(labels)) years.insert(column.date.year);
     return {years.begin(), years.end()};
 }
 
@@ -161,37 +165,32 @@ std::optional<int> year_of(const QString& text) {
     return ok ? std::optional<int>(year) : std::nullopt;
 }
 
-std::vector<SelectedColumn> select_columns(const std::vector<std::string>& labels,
-                                           market::Frequency frequency, std::optional<int> year,
-                                           Quarter quarter) {
+std::vector<DatedColumn> select_columns(const std::vector<DatedColumn>& columns,
+                                        market::Frequency frequency, std::optional<int> year,
+                                        Quarter quarter) {
     // Annual statements have no quarter to narrow by, even when the Quarter list
     // still shows one (it is enabled at start-up whatever the Frequency).
     const bool quarterly = frequency == market::Frequency::Quarterly;
     const bool by_quarter = quarterly && quarter != Quarter::All;
-    std::vector<SelectedColumn> picked;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const auto date = parse_period_label(labels[i]);
-        if (!date) continue;
-        if (year && date->year != *year) continue;
-        if (by_quarter && calendar_quarter(date->month) != static_cast<int>(quarter)) continue;
-        picked.push_back({i, *date});
+    std::vector<DatedColumn> picked;
+    for (const DatedColumn& column : columns) {
+        if (year && column.date.year != *year) continue;
+        if (by_quarter && calendar_quarter(column.date.month) != static_cast<int>(quarter))
+            continue;
+        picked.push_back(column);
     }
     // A year the statement does not cover (the Year list comes from the income
     // statement) still shows something: the first period, whose as_of says which.
-    if (picked.empty()) {
-        if (labels.empty()) throw std::runtime_error("No financials available.");
-        picked.push_back({0, parse_period_label_or_throw(labels.front())});
-    }
-    std::stable_sort(picked.begin(), picked.end(),
-                     [](const SelectedColumn& a, const SelectedColumn& b) {
-                         return a.date.instant > b.date.instant;
-                     });
+    if (picked.empty() && !columns.empty()) picked.push_back(columns.front());
+    std::stable_sort(picked.begin(), picked.end(), [](const DatedColumn& a, const DatedColumn& b) {
+        return a.date.instant > b.date.instant;
+    });
     const std::size_t shown = quarterly && quarter == Quarter::All ? 4 : 1;
     if (picked.size() > shown) picked.resize(shown);
     return picked;
 }
 
-std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell) {
+std::optional<std::variant<double, std::string>> cell_value(const market::Cell& cell) {
     if (const double* d = std::get_if<double>(&cell)) {
         if (!std::isnan(*d)) return *d;
     } else if (const std::string* s = std::get_if<std::string>(&cell)) {
@@ -199,26 +198,40 @@ std::optional<std::variant<double, QString>> cell_value(const market::Cell& cell
             // "nan" spelled out is as missing as a NaN cell.
             if (!std::isnan(*num)) return *num;
         } else {
-            return QString::fromStdString(*s);
+            return *s;
         }
     }
     return std::nullopt;
 }
 
 std::vector<FinancialRecord> build_records(const market::StatementTable& table,
-                                           const std::vector<SelectedColumn>& columns) {
+                                           const std::vector<DatedColumn>& columns) {
     std::vector<FinancialRecord> out;
     for (const auto& col : columns) {
-        const QString as_of = col.date.iso_date();
+        const std::string as_of = col.date.iso_date();
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             // A ragged table (a short row) reads as missing cells, not as a fault.
             if (r >= table.cells.size() || col.index >= table.cells[r].size()) continue;
             auto value = cell_value(table.cells[r][col.index]);
             if (!value) continue;
-            out.push_back({QString::fromStdString(table.rows[r]), std::move(*value), as_of});
+            out.push_back({table.rows[r], std::move(*value), as_of});
         }
     }
     return out;
+}
+
+std::vector<FinancialRecord> chosen_records(const market::StatementTable& table,
+                                            market::Frequency frequency, std::optional<int> year,
+                                            Quarter quarter) {
+    if (table.empty()) throw std::runtime_error("No financials available.");
+    const std::vector<DatedColumn> dated = dated_columns(table.columns);
+    if (dated.empty())
+        throw std::runtime_error("The statement's period \"" + table.columns.front() +
+                                 "\" is not a date (expected YYYY-MM-DD).");
+    auto records = build_records(table, select_columns(dated, frequency, year, quarter));
+    // An empty table would look like a broken load.
+    if (records.empty()) throw std::runtime_error("No values reported for the selected period.");
+    return records;
 }
 
 QString fmt_num(double x) {
@@ -236,17 +249,18 @@ QString fmt_num(double x) {
     return group_thousands(std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
-QString fmt_num(const std::variant<double, QString>& x) {
+QString fmt_num(const std::variant<double, std::string>& x) {
     if (const double* d = std::get_if<double>(&x)) return fmt_num(*d);
-    return std::get<QString>(x);
+    return QString::fromStdString(std::get<std::string>(x));
 }
 
 QStringList display_cells(const FinancialRecord& record) {
-    return {record.metric, fmt_num(record.value), record.as_of};
+    return {QString::fromStdString(record.metric), fmt_num(record.value),
+            QString::fromStdString(record.as_of)};
 }
 
 std::vector<std::size_t> display_order(const std::vector<FinancialRecord>& records) {
-    // ISO dates order as text; QString compares by UTF-16 code, so "Z" < "a".
+    // ISO dates order as text; UTF-8 text compares by character code, so "Z" < "a".
     std::vector<std::size_t> order(records.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&records](std::size_t i, std::size_t j) {

@@ -116,23 +116,17 @@ Trend metric_trend(const market::StatementTable& table, std::size_t row, market:
                    market::Frequency frequency) {
     Trend trend;
     if (row >= table.rows.size()) return trend;
-    trend.metric = QString::fromStdString(table.rows[row]);
+    trend.metric = table.rows[row];
     trend.unit = metric_unit(table.rows[row]);
     trend.quarterly = frequency == market::Frequency::Quarterly;
     trend.losses = kind == market::StatementKind::Income;
 
-    struct Column {
-        PeriodDate date;
-        std::size_t index;
-    };
-    std::vector<Column> columns;
-    columns.reserve(table.columns.size());
-    for (std::size_t c = 0; c < table.columns.size(); ++c)
-        if (auto date = parse_period_label(table.columns[c])) columns.push_back({*date, c});
+    std::vector<DatedColumn> columns = dated_columns(table.columns);
     const auto day_of = [](const PeriodDate& d) { return std::tuple(d.year, d.month, d.day); };
-    std::stable_sort(columns.begin(), columns.end(), [&](const Column& a, const Column& b) {
-        return day_of(a.date) < day_of(b.date);
-    });
+    std::stable_sort(columns.begin(), columns.end(),
+                     [&](const DatedColumn& a, const DatedColumn& b) {
+                         return day_of(a.date) < day_of(b.date);
+                     });
 
     const std::vector<market::Cell>* cells = row < table.cells.size() ? &table.cells[row] : nullptr;
     const std::vector<std::string>* codes =
@@ -164,7 +158,8 @@ Trend metric_trend(const market::StatementTable& table, std::size_t row, market:
     QHash<QString, int> uses;
     for (const TrendBar& bar : trend.bars) ++uses[bar.label];
     for (TrendBar& bar : trend.bars)
-        if (uses.value(bar.label) > 1) bar.label = bar.spoken_label = bar.end.iso_date();
+        if (uses.value(bar.label) > 1)
+            bar.label = bar.spoken_label = QString::fromStdString(bar.end.iso_date());
 
     for (const TrendBar& bar : trend.bars)
         if (!bar.currency.isEmpty() && !trend.currencies.contains(bar.currency))
@@ -173,14 +168,13 @@ Trend metric_trend(const market::StatementTable& table, std::size_t row, market:
     return trend;
 }
 
-std::optional<std::size_t> row_of(const market::StatementTable& table, const QString& metric) {
-    const std::string name = metric.toStdString();
-    const auto it = std::find(table.rows.begin(), table.rows.end(), name);
+std::optional<std::size_t> row_of(const market::StatementTable& table, const std::string& metric) {
+    const auto it = std::find(table.rows.begin(), table.rows.end(), metric);
     if (it == table.rows.end()) return std::nullopt;
     return static_cast<std::size_t>(it - table.rows.begin());
 }
 
-std::optional<std::size_t> bar_of(const Trend& trend, const QString& iso_date) {
+std::optional<std::size_t> bar_of(const Trend& trend, const std::string& iso_date) {
     for (std::size_t i = 0; i < trend.bars.size(); ++i)
         if (trend.bars[i].end.iso_date() == iso_date) return i;
     return std::nullopt;
@@ -249,7 +243,7 @@ QString unit_text(const Trend& trend) {
 
 QString spoken_summary(const Trend& trend) {
     const QString unit = unit_text(trend);
-    QString head = trend.metric;
+    QString head = QString::fromStdString(trend.metric);
     if (trend.unit == MetricUnit::Shares)
         head += QStringLiteral(", ") + unit;
     else if (!unit.isEmpty())

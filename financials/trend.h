@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct TrendBar {
 };
 
 struct Trend {
-    QString metric;
+    std::string metric;  // the statement's row
     MetricUnit unit = MetricUnit::Money;
     bool quarterly = false;
     bool losses = false;         // an income metric: a negative value is a loss
@@ -46,10 +47,10 @@ Trend metric_trend(const market::StatementTable& table, std::size_t row, market:
                    market::Frequency frequency);
 
 // The statement row of that name; none when there is none.
-std::optional<std::size_t> row_of(const market::StatementTable& table, const QString& metric);
+std::optional<std::size_t> row_of(const market::StatementTable& table, const std::string& metric);
 
 // The bar of the period ending on `iso_date` ("2024-09-30").
-std::optional<std::size_t> bar_of(const Trend& trend, const QString& iso_date);
+std::optional<std::size_t> bar_of(const Trend& trend, const std::string& iso_date);
 
 // The bars a change of `bar` is told against: the period before it and, for quarters,
 // the one ending about a year earlier.

@@ -224,8 +224,8 @@ void TrendPanel::paintEvent(QPaintEvent*) {
 
     // Heading: the metric and its unit on the left, the read-out on the right.
     const QString unit = unit_text(trend_);
-    const QString title =
-        unit.isEmpty() ? trend_.metric : trend_.metric + QStringLiteral(" · ") + unit;
+    const QString metric = QString::fromStdString(trend_.metric);
+    const QString title = unit.isEmpty() ? metric : metric + QStringLiteral(" · ") + unit;
     QFont bold = font();
     bold.setBold(true);
     p.setFont(bold);

@@ -49,8 +49,9 @@ std::vector<market::SearchResult> FinanceApp::_search_yahoo_api(market::MarketDa
         // The client promises not to throw here; a search must never fail either way.
         return {};
     }
-    // The pop-up indexes rows by hit, so the symbol-less and the surplus never get in.
-    std::erase_if(hits, [](const market::SearchResult& h) { return h.symbol.empty(); });
+    // The pop-up indexes rows by hit, so the symbol-less and the surplus never get in,
+    // whichever client answered.
+    market::drop_symbolless(hits);
     if (count >= 0 && hits.size() > static_cast<std::size_t>(count)) hits.resize(count);
     return hits;
 }

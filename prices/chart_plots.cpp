@@ -76,21 +76,27 @@ void style_axes(QCPAxisRect* ax, bool focused) {
 
 // ---- tickers
 
-double TimeTicker::getTickStep(const QCPRange& range) {
+double ListedTicker::getTickStep(const QCPRange& range) {
+    list(range, at_, labels_);
+    return 1;  // unused: the ticks are the list's
+}
+
+QVector<double> ListedTicker::createTickVector(double, const QCPRange&) {
+    return QVector<double>(at_.begin(), at_.end());
+}
+
+QString ListedTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+    const auto it = std::lower_bound(at_.begin(), at_.end(), tick);
+    return it != at_.end() && *it == tick ? labels_[int(it - at_.begin())] : QString();
+}
+
+void TimeTicker::list(const QCPRange& range, std::vector<double>& at, QStringList& labels) {
     const QFontMetrics metrics(axis_->tickLabelFont());
     const int room = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + 2 * metrics.height();
-    ticks_ = make_(range, std::max(1, plot_width(axis_->axisRect()) / std::max(1, room)));
-    return 1;  // unused: the ticks are the calendar's
-}
-
-QVector<double> TimeTicker::createTickVector(double, const QCPRange&) {
-    return QVector<double>(ticks_.at.begin(), ticks_.at.end());
-}
-
-QString TimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
-    const auto it = std::lower_bound(ticks_.at.begin(), ticks_.at.end(), tick);
-    return it != ticks_.at.end() && *it == tick ? ticks_.labels[int(it - ticks_.at.begin())]
-                                                : QString();
+    CalendarTicks ticks =
+        make_(range, std::max(1, plot_width(axis_->axisRect()) / std::max(1, room)));
+    at = std::move(ticks.at);
+    labels = std::move(ticks.labels);
 }
 
 double PriceTicker::getTickStep(const QCPRange& range) {
@@ -101,24 +107,13 @@ QString PriceTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
     return percent_ ? axis_percent(tick, step_) : axis_number(tick, step_);
 }
 
-double LogTicker::getTickStep(const QCPRange& range) {
+void LogTicker::list(const QCPRange& range, std::vector<double>& at, QStringList& labels) {
     const QFontMetrics metrics(axis_->tickLabelFont());
-    const QCPAxisRect* rect = axis_->axisRect();
-    const int height = std::max(1, rect->height());
+    const int height = std::max(1, axis_->axisRect()->height());
     LogTicks ticks =
         log_ticks(range.lower, range.upper, std::max(2, height / (3 * metrics.height())));
-    at_ = std::move(ticks.at);
-    labels_ = std::move(ticks.labels);
-    return 1;  // unused: the ticks are log_ticks'
-}
-
-QVector<double> LogTicker::createTickVector(double, const QCPRange&) {
-    return QVector<double>(at_.begin(), at_.end());
-}
-
-QString LogTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
-    const auto it = std::lower_bound(at_.begin(), at_.end(), tick);
-    return it != at_.end() && *it == tick ? labels_[int(it - at_.begin())] : QString();
+    at = std::move(ticks.at);
+    labels = std::move(ticks.labels);
 }
 
 QString VolumeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {

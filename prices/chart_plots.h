@@ -33,23 +33,36 @@ const QColor& average_colour(std::size_t k);
 // only draw the frame.
 void style_axes(QCPAxisRect* ax, bool focused = false);
 
+// A ticker whose ticks and their labels a rule works out whole for the range in view
+// and the room the axis has: the calendar's, log_ticks'.
+class ListedTicker : public QCPAxisTicker {
+protected:
+    // The ticks of `range`, ascending, with one label each, into `at` and `labels`.
+    virtual void list(const QCPRange& range, std::vector<double>& at, QStringList& labels) = 0;
+
+    double getTickStep(const QCPRange& range) final;
+    int getSubTickCount(double) final { return 0; }
+    QVector<double> createTickVector(double, const QCPRange&) final;
+    QString getTickLabel(double tick, const QLocale&, QChar, int) final;
+
+private:
+    std::vector<double> at_;
+    QStringList labels_;
+};
+
 // Ticks of the time axis on the exchange's calendar, as many as fit the axis's width
 // with room between their labels: `make` gives them for a range and that many.
-class TimeTicker final : public QCPAxisTicker {
+class TimeTicker final : public ListedTicker {
 public:
     using Maker = std::function<CalendarTicks(const QCPRange&, int most)>;
     TimeTicker(QCPAxis* axis, Maker make) : axis_(axis), make_(std::move(make)) {}
 
 protected:
-    double getTickStep(const QCPRange& range) override;
-    int getSubTickCount(double) override { return 0; }
-    QVector<double> createTickVector(double, const QCPRange&) override;
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override;
+    void list(const QCPRange& range, std::vector<double>& at, QStringList& labels) override;
 
 private:
     QCPAxis* axis_;
     Maker make_;
-    CalendarTicks ticks_;
 };
 
 // The price axis's ticks where QCustomPlot puts them, their numbers grouped like the
@@ -68,20 +81,15 @@ private:
 };
 
 // The log price axis's ticks at round values (log_ticks), as many as fit its height.
-class LogTicker final : public QCPAxisTicker {
+class LogTicker final : public ListedTicker {
 public:
     explicit LogTicker(QCPAxis* axis) : axis_(axis) {}
 
 protected:
-    double getTickStep(const QCPRange& range) override;
-    int getSubTickCount(double) override { return 0; }
-    QVector<double> createTickVector(double, const QCPRange&) override;
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override;
+    void list(const QCPRange& range, std::vector<double>& at, QStringList& labels) override;
 
 private:
     QCPAxis* axis_;
-    std::vector<double> at_;
-    QStringList labels_;
 };
 
 // Volumes in short units: 1.2M, 3.4B.

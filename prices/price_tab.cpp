@@ -310,12 +310,8 @@ QWidget* FinanceApp::_build_price_table(QWidget* parent) {
 
 void FinanceApp::on_fetch_prices() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    const QString ticker = ticker_var.get().trimmed().toUpper();
-    if (ticker.isEmpty()) {
-        dialogs().warning(this, QStringLiteral("Missing ticker"),
-                          QStringLiteral("Please enter or select a ticker."));
-        return;
-    }
+    const QString ticker = _ticker_or_warn(QStringLiteral("Please enter or select a ticker."));
+    if (ticker.isEmpty()) return;
     const market::Period period = chosen_code(period_cb, market::kPeriods);
     const market::Interval interval = chosen_code(interval_cb, market::kIntervals);
     const QString company = company_var.get();

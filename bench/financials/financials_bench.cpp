@@ -52,9 +52,8 @@ std::unique_ptr<FinanceApp> loaded_window(int metrics, int quarters) {
     w->show();
     QCoreApplication::processEvents();
     market::StatementTable table = statement(metrics, quarters);
-    auto records = financials::build_records(
-        table, financials::select_columns(table.columns, market::Frequency::Quarterly, std::nullopt,
-                                          financials::Quarter::All));
+    auto records = financials::chosen_records(table, market::Frequency::Quarterly, std::nullopt,
+                                              financials::Quarter::All);
     w->_update_financials_ui(
         {std::move(records),
          {std::move(table), market::StatementKind::Income, market::Frequency::Quarterly}});

@@ -73,20 +73,25 @@ std::unique_ptr<FinanceApp> make_window() {
     return w;
 }
 
-// From the worker's result to the window fully painted: labels, chart and table.
-void BM_UpdateToPainted(benchmark::State& state) {
-    auto w = make_window();
-    const market::PriceTable series = intraday_series(static_cast<int>(state.range(0)));
+// From the worker's result to `w` fully painted, `bars` bars a fetch: labels, chart
+// and table.
+void update_to_painted(benchmark::State& state, FinanceApp& w, int bars) {
+    const market::PriceTable series = intraday_series(bars);
     for (auto _ : state) {
         state.PauseTiming();
         market::PriceTable df = series;
         const double last = df.close->back();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        w->_update_prices_ui(fetched(last, std::move(df)));
-        const QPixmap painted = w->grab();
+        w._update_prices_ui(fetched(last, std::move(df)));
+        const QPixmap painted = w.grab();
         benchmark::DoNotOptimize(painted.cacheKey());
     }
+}
+
+void BM_UpdateToPainted(benchmark::State& state) {
+    auto w = make_window();
+    update_to_painted(state, *w, static_cast<int>(state.range(0)));
     state.SetLabel(std::to_string(state.range(0)) + " bars");
 }
 BENCHMARK(BM_UpdateToPainted)->Arg(250)->Arg(16000)->Unit(benchmark::kMillisecond);
@@ -112,14 +117,19 @@ struct HoverWindow {
     }
 };
 
+// Pointer motions stepping across the plot, one an iteration.
+void move_across(benchmark::State& state, const HoverWindow& hw) {
+    int step = 0;
+    for (auto _ : state) hw.move(hw.at(++step));
+    QCoreApplication::processEvents();
+}
+
 // One pointer motion over a chart of 100,000 bars, as delivered to the canvas:
 // nearest bar, crosshair moved, label placed. The layer repaint it asks for runs
 // later, once per burst, and is measured by the next benchmark.
 void BM_HoverMotion(benchmark::State& state) {
     HoverWindow hw;
-    int step = 0;
-    for (auto _ : state) hw.move(hw.at(++step));
-    QCoreApplication::processEvents();
+    move_across(state, hw);
     state.SetLabel("100000 bars");
 }
 BENCHMARK(BM_HoverMotion)->Unit(benchmark::kMicrosecond);
@@ -150,11 +160,8 @@ void finish_step(const HoverWindow& hw) {
     hw.w->canvas->repaint();
 }
 
-// One notch of the wheel over the plot, in and out by turns, from the whole series.
-void BM_ZoomStep(benchmark::State& state) {
-    HoverWindow hw;
-    int replots = 0;
-    QObject::connect(hw.w->canvas, &QCustomPlot::afterReplot, [&] { ++replots; });
+// One notch of the wheel over the plot an iteration, in and out by turns, painted.
+void zoom_notches(benchmark::State& state, const HoverWindow& hw) {
     int notch = 1;
     for (auto _ : state) {
         const QPointF at = hw.at(7);
@@ -164,6 +171,14 @@ void BM_ZoomStep(benchmark::State& state) {
         finish_step(hw);
         notch = -notch;
     }
+}
+
+// Zooming from the whole series.
+void BM_ZoomStep(benchmark::State& state) {
+    HoverWindow hw;
+    int replots = 0;
+    QObject::connect(hw.w->canvas, &QCustomPlot::afterReplot, [&] { ++replots; });
+    zoom_notches(state, hw);
     state.counters["replots_per_step"] = double(replots) / double(state.iterations());
     state.SetLabel("100000 bars");
 }
@@ -229,15 +244,7 @@ void BM_CandlesZoomStep(benchmark::State& state) {
     hw.w->_choose_style(prices::ChartStyle::Candles);
     hw.w->_choose_volume(true);
     finish_step(hw);
-    int notch = 1;
-    for (auto _ : state) {
-        const QPointF at = hw.at(7);
-        QWheelEvent ev(at, hw.w->canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(hw.w->canvas, &ev);
-        finish_step(hw);
-        notch = -notch;
-    }
+    zoom_notches(state, hw);
     state.SetLabel("candles and volume, 100000 bars");
 }
 BENCHMARK(BM_CandlesZoomStep)->Unit(benchmark::kMillisecond);
@@ -247,9 +254,7 @@ void BM_CandlesHoverMotion(benchmark::State& state) {
     hw.w->_choose_style(prices::ChartStyle::Candles);
     hw.w->_choose_volume(true);
     finish_step(hw);
-    int step = 0;
-    for (auto _ : state) hw.move(hw.at(++step));
-    QCoreApplication::processEvents();
+    move_across(state, hw);
     state.SetLabel("candles and volume, 100000 bars");
 }
 BENCHMARK(BM_CandlesHoverMotion)->Unit(benchmark::kMicrosecond);
@@ -260,17 +265,7 @@ void BM_CandlesUpdateToPainted(benchmark::State& state) {
     auto w = make_window();
     w->_choose_style(prices::ChartStyle::Candles);
     w->_choose_volume(true);
-    const market::PriceTable series = intraday_series(16000);
-    for (auto _ : state) {
-        state.PauseTiming();
-        market::PriceTable df = series;
-        const double last = df.close->back();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        w->_update_prices_ui(fetched(last, std::move(df)));
-        const QPixmap painted = w->grab();
-        benchmark::DoNotOptimize(painted.cacheKey());
-    }
+    update_to_painted(state, *w, 16000);
     state.SetLabel("candles and volume, 16000 bars");
 }
 BENCHMARK(BM_CandlesUpdateToPainted)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,15 @@
 #include "market/text.h"
 #include "market/types.h"
 
-namespace market::json {
+namespace market {
+
+// The names the readers walk a document by.
+using simdjson::SUCCESS;
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+namespace json {
 
 // Whether `body` looks like JSON that was cut off: an object or array still open, or
 // a text unterminated, at its end.
@@ -178,4 +186,5 @@ inline void throw_if_service_error(simdjson::dom::element doc) {
         throw MarketError(ErrorKind::Service, clip(escape_controls(description)));
 }
 
-}  // namespace market::json
+}  // namespace json
+}  // namespace market

@@ -9,11 +9,6 @@
 namespace market {
 namespace {
 
-using simdjson::SUCCESS;
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::object;
-
 constexpr std::string_view kEndpoint = "/v1/finance/search";
 
 }  // namespace
@@ -75,12 +70,12 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
             if (taken++ == count) break;
             object quote;
             if (item.get_object().get(quote) != SUCCESS) return {};
-            SearchResult hit = search_hit(
+            hits.push_back(search_hit(
                 [&](std::string_view key) { return std::string(json::text(quote, key)); },
-                kEndpointNameKey);
-            // The cut to `count` comes first; symbol-less quotes are dropped after it.
-            if (!hit.symbol.empty()) hits.push_back(std::move(hit));
+                kEndpointNameKey));
         }
+        // The cut to `count` comes first; symbol-less quotes are dropped after it.
+        drop_symbolless(hits);
         return hits;
     } catch (...) {
         return {};

@@ -95,6 +95,10 @@ SearchResult search_hit(const EntryField& field, std::string_view last_name_key)
     return hit;
 }
 
+void drop_symbolless(std::vector<SearchResult>& hits) {
+    std::erase_if(hits, [](const SearchResult& h) { return h.symbol.empty(); });
+}
+
 std::vector<SearchResult> search_hits(const Value* answer) {
     if (!answer) return {};
     std::vector<SearchResult> hits;
@@ -111,7 +115,7 @@ std::vector<SearchResult> search_hits(const Value* answer) {
     } catch (const Malformed&) {
         return {};
     }
-    std::erase_if(hits, [](const SearchResult& h) { return h.symbol.empty(); });
+    drop_symbolless(hits);
     return hits;
 }
 

@@ -115,7 +115,8 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     ASSERT_GT(annual, 0u);
     EXPECT_EQ(app->status_var.get(), QStringLiteral("Loaded %1 financial rows.").arg(annual));
     const QString year = app->year_var.get();
-    for (const FinancialRecord& r : app->financials_df) EXPECT_TRUE(r.as_of.startsWith(year));
+    for (const FinancialRecord& r : app->financials_df)
+        EXPECT_TRUE(QString::fromStdString(r.as_of).startsWith(year));
 
     // Quarterly, chosen with the keyboard: the year list refreshes, the quarter list opens.
     app->freq_cb->setFocus();
@@ -136,8 +137,8 @@ TEST_F(Journey, SearchPickFetchHoverSaveThenLoadAndSaveFinancials) {
     EXPECT_EQ(fin_rows[0], (std::vector<std::string>{"metric", "value", "as_of"}));
     for (std::size_t i = 0; i < app->financials_df.size(); ++i) {
         const FinancialRecord& r = app->financials_df[i];
-        EXPECT_EQ(fin_rows[i + 1][0], r.metric.toStdString());
-        EXPECT_EQ(fin_rows[i + 1][2], r.as_of.toStdString());
+        EXPECT_EQ(fin_rows[i + 1][0], r.metric);
+        EXPECT_EQ(fin_rows[i + 1][2], r.as_of);
         if (const double* v = std::get_if<double>(&r.value)) {
             EXPECT_EQ(std::stod(fin_rows[i + 1][1]), *v);
         }

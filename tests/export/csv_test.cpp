@@ -33,7 +33,7 @@ TEST(FinancialsCsv, RecordOrderAndUnformattedValues) {
         {"Total Revenue", 383285000000.0, "2023-09-30"},
         {"Basic EPS", 6.165, "2023-09-30"},
         {"EPS, diluted", 6.13, "2023-09-30"},
-        {"Note", QStringLiteral("restated \"Q4\""), "2023-09-30"},
+        {"Note", std::string("restated \"Q4\""), "2023-09-30"},
         {"Ratio", -kInf, "2023-09-30"},
         {"Amortization", 0.5, "2022-09-30"},
     };
@@ -140,7 +140,7 @@ TEST_F(AtomicWrite, FinancialsRoundTrip) {
         {"EPS, \"diluted\"", 6.08, "2024-09-30"},
         {"Résultat net\nconsolidé", -1.0 / 3.0, "2024-09-30"},
         {"Tiny", 1e-12, "2023-09-30"},
-        {"Comment", QStringLiteral("n/a, see \"notes\""), "2023-09-30"},
+        {"Comment", std::string("n/a, see \"notes\""), "2023-09-30"},
     };
     const QString target = path("fin.csv");
     ASSERT_TRUE(
@@ -152,13 +152,13 @@ TEST_F(AtomicWrite, FinancialsRoundTrip) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto& row = rows[i + 1];
         ASSERT_EQ(row.size(), 3u) << i;
-        EXPECT_EQ(row[0], records[i].metric.toStdString());
+        EXPECT_EQ(row[0], records[i].metric);
         if (const double* d = std::get_if<double>(&records[i].value)) {
             EXPECT_EQ(parse_double(row[1]), *d) << i;
         } else {
-            EXPECT_EQ(row[1], std::get<QString>(records[i].value).toStdString());
+            EXPECT_EQ(row[1], std::get<std::string>(records[i].value));
         }
-        EXPECT_EQ(row[2], records[i].as_of.toStdString());
+        EXPECT_EQ(row[2], records[i].as_of);
     }
 }
 

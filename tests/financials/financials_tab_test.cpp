@@ -48,8 +48,9 @@ protected:
         for (const auto& r : app->financials_df) {
             const QString v = std::holds_alternative<double>(r.value)
                                   ? num_text(std::get<double>(r.value))
-                                  : std::get<QString>(r.value);
-            rows << r.metric + " | " + v + " | " + r.as_of;
+                                  : QString::fromStdString(std::get<std::string>(r.value));
+            rows << QString::fromStdString(r.metric) + " | " + v + " | " +
+                        QString::fromStdString(r.as_of);
         }
         return rows;
     }
@@ -480,7 +481,7 @@ TEST_F(TrendPanel, SelectionDrivesThePanelAndEachLoadReplacesIt) {
     // A row shows its metric over every period of the statement, its own period marked.
     pick("Total Revenue", "2023-12-31");
     ASSERT_FALSE(panel()->showing_hint());
-    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Total Revenue"));
+    EXPECT_EQ(panel()->trend().metric, "Total Revenue");
     EXPECT_EQ(bar_labels(), (QStringList{"FY2022", "FY2023", "FY2024"}));
     EXPECT_EQ(panel()->selected_bar(), 1u);
     EXPECT_EQ(panel()->read_out_text(), QStringLiteral("FY2023: 120,000,000 · -20.0 % on FY2022"));
@@ -489,7 +490,7 @@ TEST_F(TrendPanel, SelectionDrivesThePanelAndEachLoadReplacesIt) {
     // The keys move the selection, and the panel with it.
     app->fin_tree->setFocus();
     QTest::keyClick(app->fin_tree, Qt::Key_Up);
-    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Net Income"));
+    EXPECT_EQ(panel()->trend().metric, "Net Income");
     EXPECT_EQ(panel()->read_out_text(), QStringLiteral("FY2023: 8,000,000 · +14.3 % on FY2022"));
 
     // Another load shows the same metric from the new statement; the table's rows, the
@@ -501,7 +502,7 @@ TEST_F(TrendPanel, SelectionDrivesThePanelAndEachLoadReplacesIt) {
          QStringLiteral("Quarterly"));
     EXPECT_EQ(app->fin_currency_lbl->text(),
               QStringLiteral("Values in CNY; per-share figures in USD"));
-    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Net Income"));
+    EXPECT_EQ(panel()->trend().metric, "Net Income");
     EXPECT_EQ(bar_labels(), (QStringList{"2023 Q2", "2023 Q4", "2024 Q1", "2024 Q2"}));
     ASSERT_FALSE(app->fin_tree->selectedItems().isEmpty());
     EXPECT_EQ(app->fin_tree->selectedItems().front()->text(0), QStringLiteral("Net Income"));
@@ -517,7 +518,7 @@ TEST_F(TrendPanel, SelectionDrivesThePanelAndEachLoadReplacesIt) {
     };
     app->on_load_financials();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(panel()->trend().metric, QStringLiteral("Net Income"));
+    EXPECT_EQ(panel()->trend().metric, "Net Income");
     EXPECT_EQ(app->fin_currency_lbl->text(),
               QStringLiteral("Values in CNY; per-share figures in USD"));
 

@@ -35,7 +35,7 @@ TEST_P(PeriodLabel, ReadsCalendarDate) {
         EXPECT_FALSE(d.has_value());
     } else {
         ASSERT_TRUE(d.has_value());
-        EXPECT_EQ(d->iso_date().toStdString(), c.iso_date);
+        EXPECT_EQ(d->iso_date(), c.iso_date);
     }
 }
 
@@ -123,7 +123,8 @@ class SelectColumns : public ::testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectColumns, PicksPeriods) {
     const auto& c = GetParam();
-    const auto picked = financials::select_columns(c.labels, c.freq, c.year, c.quarter);
+    const auto picked =
+        financials::select_columns(financials::dated_columns(c.labels), c.freq, c.year, c.quarter);
     std::vector<std::size_t> indices;
     for (const auto& p : picked) indices.push_back(p.index);
     EXPECT_EQ(indices, c.expected);
@@ -207,8 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectColumns, ::testing::ValuesIn(kSelectCases)
 
 TEST(SelectColumnsFailure, FallbackColumnThatIsNoDateNamesTheLabel) {
     try {
-        financials::select_columns({"TTM", "also not a date"}, Frequency::Annual, std::nullopt,
-                                   Quarter::All);
+        financials::chosen_records(
+            {{"Total Revenue"}, {"TTM", "also not a date"}, {{1.0, 2.0}}, {}}, Frequency::Annual,
+            std::nullopt, Quarter::All);
         FAIL() << "expected a failure";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("TTM"), std::string::npos) << e.what();
@@ -229,8 +231,8 @@ TEST(BuildRecords, ColumnByColumnInRowOrderSkippingMissing) {
                                   {market::Cell{}, 96995000000.0},
                                   {kNaN, kInf},
                                   {std::string("restated"), std::string(" -12.5e3 ")}});
-    const auto cols =
-        financials::select_columns(table.columns, Frequency::Quarterly, std::nullopt, Quarter::All);
+    const auto cols = financials::select_columns(financials::dated_columns(table.columns),
+                                                 Frequency::Quarterly, std::nullopt, Quarter::All);
     const auto recs = financials::build_records(table, cols);
 
     ASSERT_EQ(recs.size(), 6u);
@@ -239,11 +241,11 @@ TEST(BuildRecords, ColumnByColumnInRowOrderSkippingMissing) {
     const char* dates[] = {"2024-09-30", "2024-09-30", "2023-09-30",
                            "2023-09-30", "2023-09-30", "2023-09-30"};
     for (std::size_t i = 0; i < recs.size(); ++i) {
-        EXPECT_EQ(recs[i].metric.toStdString(), metrics[i]) << i;
-        EXPECT_EQ(recs[i].as_of.toStdString(), dates[i]) << i;
+        EXPECT_EQ(recs[i].metric, metrics[i]) << i;
+        EXPECT_EQ(recs[i].as_of, dates[i]) << i;
     }
     EXPECT_EQ(std::get<double>(recs[0].value), 391035000000.0);
-    EXPECT_EQ(std::get<QString>(recs[1].value), QStringLiteral("restated"));
+    EXPECT_EQ(std::get<std::string>(recs[1].value), "restated");
     EXPECT_TRUE(std::isinf(std::get<double>(recs[4].value)));
     // A text cell that reads as a number becomes that number.
     EXPECT_EQ(std::get<double>(recs[5].value), -12500.0);
@@ -254,8 +256,8 @@ TEST(BuildRecords, RaggedRowsAndSpelledOutNanAreMissing) {
                                  {{1.0, 2.0}, {3.0}, {std::string("NaN"), 4.0}});
     const auto recs = financials::build_records(table, {{1, *parse_period_label("2023-12-31")}});
     ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[0].metric, QStringLiteral("A"));
-    EXPECT_EQ(recs[1].metric, QStringLiteral("C"));
+    EXPECT_EQ(recs[0].metric, "A");
+    EXPECT_EQ(recs[1].metric, "C");
     EXPECT_EQ(std::get<double>(recs[1].value), 4.0);
 }
 
@@ -263,7 +265,7 @@ TEST(BuildRecords, RaggedRowsAndSpelledOutNanAreMissing) {
 
 struct FmtCase {
     const char* name;
-    std::variant<double, QString> value;
+    std::variant<double, std::string> value;
     const char* text;
 };
 
@@ -289,7 +291,7 @@ const FmtCase kFmtCases[] = {
     {"NaNIsEmpty", kNaN, ""},
     {"InfinityIsEmpty", kInf, ""},
     {"NegativeInfinityIsEmpty", -kInf, ""},
-    {"TextAsIs", QStringLiteral("restated"), "restated"},
+    {"TextAsIs", std::string("restated"), "restated"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FmtNum, ::testing::ValuesIn(kFmtCases),
@@ -303,10 +305,10 @@ TEST(DisplayOrder, NewestPeriodFirstThenMetricByCharacterCode) {
         {"Net Income", 3.0, "2024-09-30"},    {"EBITDA", 4.0, "2023-09-30"},
         {"Ebit", 5.0, "2024-09-30"},          {"Net Income", 6.0, "2024-09-30"},
     };
-    std::vector<std::pair<QString, double>> got;
+    std::vector<std::pair<std::string, double>> got;
     for (std::size_t i : financials::display_order(recs))
         got.emplace_back(recs[i].metric + " " + recs[i].as_of, std::get<double>(recs[i].value));
-    const std::vector<std::pair<QString, double>> want = {
+    const std::vector<std::pair<std::string, double>> want = {
         {"Ebit 2024-09-30", 5.0},          {"Net Income 2024-09-30", 3.0},
         {"Net Income 2024-09-30", 6.0},  // equal keys keep their order
         {"net income 2024-09-30", 2.0},    {"EBITDA 2023-09-30", 4.0},
@@ -320,7 +322,7 @@ TEST(DisplayCells, MetricValueTextAndDate) {
               (QStringList{"A", "1,234", "2024-09-30"}));
     EXPECT_EQ(financials::display_cells({"B", kInf, "2024-09-30"}),
               (QStringList{"B", "", "2024-09-30"}));
-    EXPECT_EQ(financials::display_cells({"C", QStringLiteral("n/a"), "2023-09-30"}),
+    EXPECT_EQ(financials::display_cells({"C", std::string("n/a"), "2023-09-30"}),
               (QStringList{"C", "n/a", "2023-09-30"}));
 }
 

@@ -246,10 +246,10 @@ std::vector<TrendCase> trend_cases() {
 TEST(Trend, StatementsGiveBarsLabelsChangesUnitsAndCaption) {
     for (const TrendCase& c : trend_cases()) {
         SCOPED_TRACE(c.name);
-        const auto row = financials::row_of(c.table, QString::fromLatin1(c.metric));
+        const auto row = financials::row_of(c.table, c.metric);
         ASSERT_TRUE(row);
         const Trend t = financials::metric_trend(c.table, *row, c.kind, c.frequency);
-        EXPECT_EQ(t.metric, QString::fromLatin1(c.metric));
+        EXPECT_EQ(t.metric, c.metric);
         EXPECT_EQ(labels_of(t), c.labels);
         EXPECT_EQ(read_outs_of(t), c.read_outs);
         EXPECT_EQ(financials::unit_text(t), QString::fromUtf8(c.unit));
@@ -265,9 +265,9 @@ TEST(Trend, BarsKeepValuesAndFindTheRowsPeriod) {
     EXPECT_EQ(t.bars[0].value, -7.5);
     EXPECT_EQ(t.bars[0].currency, QStringLiteral("EUR"));
     EXPECT_FALSE(t.bars[1].value);  // a gap, never a zero bar
-    EXPECT_EQ(financials::bar_of(t, QStringLiteral("2024-09-30")), 1u);
-    EXPECT_FALSE(financials::bar_of(t, QStringLiteral("2022-09-30")));
-    EXPECT_FALSE(financials::row_of(table, QStringLiteral("EBITDA")));
+    EXPECT_EQ(financials::bar_of(t, "2024-09-30"), 1u);
+    EXPECT_FALSE(financials::bar_of(t, "2022-09-30"));
+    EXPECT_FALSE(financials::row_of(table, "EBITDA"));
     // A row past the table's end is a metric with no bars.
     EXPECT_TRUE(
         financials::metric_trend(table, 5, StatementKind::Income, Frequency::Annual).bars.empty());

@@ -24,6 +24,10 @@ SearchResult search_hit(const EntryField& field, std::string_view last_name_key)
 inline constexpr std::string_view kClientNameKey = "name";
 inline constexpr std::string_view kEndpointNameKey = "quoteType";
 
+// Leaves out the hits without a symbol, which cannot be picked; the rest keep their
+// order.
+void drop_symbolless(std::vector<SearchResult>& hits);
+
 // The client's search answer (a table, a mapping with "quotes" or else "items", or a
 // list) as hits in source order, symbol-less entries dropped. Null means no answer.
 // All or nothing: one malformed entry under "quotes"/"items" yields no hits at all,
