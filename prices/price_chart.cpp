@@ -173,6 +173,10 @@ void FinanceApp::_build_chart(QWidget* parent) {
     canvas->setMouseTracking(true);
     canvas->setBackground(COLORS.panel);
     canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // QCustomPlot gives the overlay layer (the crosshair's) an image of its own, so that
+    // the pointer repaints only it; before there are bars to point at, one image paints the
+    // empty chart, sparing the first frame a second chart-sized image to fault in and fill.
+    canvas->layer(kOverlayLayer)->setMode(QCPLayer::lmLogical);
     canvas->setMinimumSize(120, 90);
     // A jagged intraday line drawn as one wide anti-aliased polyline makes the raster
     // engine stroke a self-crossing outline, which costs hundreds of milliseconds for
@@ -413,6 +417,7 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
     ax->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("Date/Time"));
     prices::style_axes(ax, canvas->hasFocus());
     _draw_series();
+    canvas->layer(kOverlayLayer)->setMode(QCPLayer::lmBuffered);
     canvas->replot(QCustomPlot::rpImmediateRefresh);
 }
 
