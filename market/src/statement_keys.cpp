@@ -6,6 +6,9 @@
 // industry-specific income items (insurance, banking) and rarely seen keys follow at
 // the end.
 
+#include <iterator>
+#include <string_view>
+
 #include "market/readers.h"
 
 namespace market {
@@ -16,7 +19,7 @@ namespace {
 // clang-format off
 
 // 146 keys.
-const std::vector<std::string> k_income = {
+constexpr std::string_view k_income[] = {
     "TotalRevenue", "OperatingRevenue", "ExciseTaxes", "CostOfRevenue", "GrossProfit",
     "SalariesAndWages", "RentAndLandingFees", "InsuranceAndClaims", "OtherGandA",
     "GeneralAndAdministrativeExpense", "SellingAndMarketingExpense",
@@ -71,7 +74,7 @@ const std::vector<std::string> k_income = {
 };
 
 // 197 keys.
-const std::vector<std::string> k_balance = {
+constexpr std::string_view k_balance[] = {
     "DeferredAssets", "NetLoan", "EquityInvestments", "FixedMaturityInvestments",
     "CashCashEquivalentsAndFederalFundsSold", "CashFinancial", "CashEquivalents",
     "CashAndCashEquivalents", "OtherShortTermInvestments",
@@ -138,7 +141,7 @@ const std::vector<std::string> k_balance = {
 };
 
 // 147 keys.
-const std::vector<std::string> k_cashflow = {
+constexpr std::string_view k_cashflow[] = {
     "ReceiptsfromCustomers", "ReceiptsfromGovernmentGrants",
     "OtherCashReceiptsfromOperatingActivities", "ClassesofCashReceiptsfromOperatingActivities",
     "PaymentstoSuppliersforGoodsandServices", "PaymentsonBehalfofEmployees",
@@ -199,15 +202,20 @@ const std::vector<std::string> k_cashflow = {
 }  // namespace
 
 const std::vector<std::string>& statement_keys(StatementKind kind) {
+    // Made on first use: a program that never loads a statement never builds them, and
+    // none of it runs before the window's first frame.
+    static const std::vector<std::string> income(std::begin(k_income), std::end(k_income));
+    static const std::vector<std::string> balance(std::begin(k_balance), std::end(k_balance));
+    static const std::vector<std::string> cashflow(std::begin(k_cashflow), std::end(k_cashflow));
     switch (kind) {
         case StatementKind::Income:
-            return k_income;
+            return income;
         case StatementKind::Balance:
-            return k_balance;
+            return balance;
         case StatementKind::CashFlow:
-            return k_cashflow;
+            return cashflow;
     }
-    return k_income;
+    return income;
 }
 
 }  // namespace market
