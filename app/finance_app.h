@@ -100,6 +100,9 @@ struct PriceFetch {
     market::Period period = "1d";
     market::Interval interval = "1d";
     std::vector<ComparisonFetch> comparisons;  // the symbols the chart compared with, fetched again
+    // How far back the service keeps such bars, when the period reached further and
+    // what it keeps was fetched instead; empty otherwise.
+    QString reach;
 };
 
 // A loaded statement whole, with what it is: the trend panel reads every period of it.

@@ -30,6 +30,7 @@
 #include "app/finance_app.h"
 #include "app/theme.h"
 #include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "prices/price_format.h"
 #include "prices/price_health.h"
 #include "prices/qcustomplot_include.h"
@@ -85,6 +86,33 @@ QComboBox* code_list(QWidget* parent, const QString& name, const QString& label,
 template <class Code, std::size_t N>
 Code chosen_code(const QComboBox* list, const std::array<Code, N>& codes) {
     return codes[std::clamp(list->currentIndex(), 0, int(N) - 1)];
+}
+
+// The Interval list's tooltip: how far back the service keeps the bars of each
+// intraday length, for which a longer period is cut to that.
+QString interval_reach_tip() {
+    QStringList kept;
+    for (std::size_t i = 0; i < market::kIntervals.size(); ++i) {
+        const int days = market::kIntervals[i].kept_days();
+        if (days == 0) continue;
+        QStringList same;
+        bool seen = false;
+        for (std::size_t j = 0; j < market::kIntervals.size(); ++j) {
+            if (market::kIntervals[j].kept_days() != days) continue;
+            seen = seen || j < i;
+            same << code_text(market::kIntervals[j]);
+        }
+        if (seen) continue;
+        const QString last = same.takeLast();
+        const QString names =
+            same.isEmpty() ? last
+                           : same.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+        kept << QStringLiteral("%1 bars for %2 days").arg(names).arg(days);
+    }
+    return QStringLiteral(
+               "The length of each bar. The service keeps %1; a longer period "
+               "is cut to that.")
+        .arg(kept.join(QStringLiteral("; ")));
 }
 
 QFont info_font() {
@@ -190,6 +218,7 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
     interval_cb = code_list(box, QStringLiteral("interval_cb"), QStringLiteral("Interval"),
                             market::kIntervals, DEFAULT_INTERVAL);
     interval_var = TextVar::bind(interval_cb);
+    interval_cb->setToolTip(interval_reach_tip());
     row.add(interval_cb, 6, 12);
 
     const auto button = [&](const QString& text, const QString& name, void (FinanceApp::*press)()) {
@@ -376,6 +405,10 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                        interval.seconds() <= market::kSecondsPerDay,
                                        market::now_seconds()};
             auto findings = prices::check_health(health);
+            // The client asked for what the service keeps; the status line says so.
+            const std::string reach = market::reach(period, interval, market::now_seconds()).clamped
+                                          ? market::reach_text(interval)
+                                          : std::string();
             return PriceFetch{ticker,
                               name,
                               value_of(got.info, "currency"),
@@ -386,7 +419,8 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               std::move(got.quote),
                               period,
                               interval,
-                              {}};
+                              {},
+                              QString::fromStdString(reach)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
@@ -437,7 +471,9 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
 
     save_btn->setEnabled(true);
     clear_btn->setEnabled(true);
-    _set_busy(false, QStringLiteral("Fetched %1 price rows.%2").arg(n).arg(notes));
+    const QString reach =
+        fetch.reach.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fetch.reach);
+    _set_busy(false, QStringLiteral("Fetched %1 price rows%2.%3").arg(n).arg(reach, notes));
     if (sel_company_lbl) sel_company_lbl->setText(title);
     _refresh_year_quarter_options();
 }

@@ -30,6 +30,8 @@
 #include "diagnose.h"
 #include "market/csv.h"
 #include "market/errors.h"
+#include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "market/interval.h"
 #include "market/quote.h"
 #include "market/search_hits.h"
@@ -139,8 +141,21 @@ market::Interval interval(const std::string& text) {
     return one_of(market::kIntervals, text, "INTERVAL");
 }
 
+// "2026-11-17": the UTC date of an instant.
+std::string utc_date(std::int64_t seconds) {
+    const market::LocalTime t = market::ExchangeClock().local_time(seconds);
+    return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
+}
+
 int history(market::YahooClient& client, const Args& args) {
-    const auto t = client.history(args[0], period(args[1]), interval(args[2]));
+    const market::Period p = period(args[1]);
+    const market::Interval i = interval(args[2]);
+    // The client asks for what the service keeps of such bars; the reader learns it
+    // here, beside the CSV, not inside it.
+    if (const market::Reach kept = market::reach(p, i, market::now_seconds()); kept.clamped)
+        fmt::print(stderr, "quorvane-cli: {}; fetched from {}\n", market::reach_text(i),
+                   utc_date(kept.start));
+    const auto t = client.history(args[0], p, i);
     if (t.empty()) {
         std::fputs(
             "quorvane-cli: no price data returned; try a longer period or a higher interval\n",

@@ -14,6 +14,7 @@
 #include "client_impl.h"
 #include "market/errors.h"
 #include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "market/quote.h"
 #include "market/readers.h"
 #include "market/text.h"
@@ -49,14 +50,37 @@ YahooClient::Impl::~Impl() {
     if (warm.joinable()) warm.join();
 }
 
+PendingResponse YahooClient::Impl::start_chart(const std::string& symbol,
+                                               const std::string& query) {
+    return http.start(api_request(settings, settings.api_host + "/v8/finance/chart/" +
+                                                path_segment(symbol) + "?" + query),
+                      chart_what(symbol));
+}
+
 ChartAnswer YahooClient::Impl::chart(const std::string& symbol, const std::string& query,
                                      Interval interval) {
-    const std::string what = "the price history of " + clip(symbol);
-    HttpResponse r = http.perform(api_request(settings, settings.api_host + "/v8/finance/chart/" +
-                                                            path_segment(symbol) + "?" + query),
-                                  what);
-    expect_ok(r, what);
-    return read_chart(r.body, interval, what);
+    HttpResponse r = start_chart(symbol, query).get();
+    expect_ok(r, chart_what(symbol));
+    return read_chart(r.body, interval, chart_what(symbol));
+}
+
+ChartAnswer YahooClient::Impl::pieces(const std::string& symbol, const std::vector<Span>& windows,
+                                      const std::string& query, Interval interval) {
+    // All windows go out at once, on the pooled connections: the whole history in the
+    // time of one answer.
+    std::vector<PendingResponse> pending;
+    for (const Span& w : windows)
+        pending.push_back(
+            start_chart(symbol, fmt::format("period1={}&period2={}", w.start, w.end) + query));
+    // In window order: the first window that failed is the one the message tells of,
+    // and no history is made of the others as if it were whole.
+    std::vector<ChartAnswer> answers;
+    for (PendingResponse& answer : pending) {
+        HttpResponse r = answer.get();
+        expect_ok(r, chart_what(symbol));
+        answers.push_back(read_chart(r.body, interval, chart_what(symbol)));
+    }
+    return join_chart_pieces(std::move(answers), windows, interval, chart_what(symbol));
 }
 
 ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
@@ -65,10 +89,23 @@ ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
     const bool long_bars = !interval.intraday();
     const std::string common = "&interval=" + percent_encode(interval.text(), true) +
                                "&includePrePost=false&events=div%7Csplit";
+    const auto span = [&](std::int64_t start, std::int64_t end) {
+        return fmt::format("period1={}&period2={}", start, end) + common;
+    };
     auto by_span = [&] {
         const std::int64_t now = now_seconds();
-        return fmt::format("period1={}&period2={}", period.start(now), now) + common;
+        return span(period.start(now), now);
     };
+    if (!long_bars) {
+        // A period further back than the service keeps such bars would be refused
+        // whole: what it keeps is asked for instead, in as many windows as one request
+        // may span.
+        const std::int64_t now = now_seconds();
+        const Reach kept = reach(period, interval, now);
+        const std::vector<Span> windows = request_windows({kept.start, now}, interval);
+        if (windows.size() > 1) return pieces(symbol, windows, common, interval);
+        if (kept.clamped) return chart(symbol, span(kept.start, now), interval);
+    }
     // "max" by range comes back coarsened (monthly or quarterly bars for a daily
     // request); an explicit span does not.
     const bool span_first = period == "max" && long_bars;
