@@ -19,8 +19,22 @@ market::MarketData& DeferredClient::client() {
     // flag stuck where pthread_once does not unwind (ThreadSanitizer's, some platforms'),
     // and the next request would wait for ever.
     std::lock_guard lock(make_mutex_);
-    if (!client_) client_ = make_();
+    if (!client_) {
+        client_ = make_();
+        client_->on_busy(busy_listener_);
+    }
     return *client_;
+}
+
+void DeferredClient::on_busy(BusyListener listener) {
+    std::lock_guard lock(make_mutex_);
+    busy_listener_ = std::move(listener);
+    if (client_) client_->on_busy(busy_listener_);
+}
+
+void DeferredClient::shut_down() {
+    std::lock_guard lock(make_mutex_);
+    if (client_) client_->shut_down();
 }
 
 market::Value DeferredClient::search(const std::string& query) { return client().search(query); }

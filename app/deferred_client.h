@@ -32,6 +32,10 @@ public:
                                             market::Interval interval) override;
     // Returns at once: the client is made, and warmed up, on a thread of its own.
     void warm_up() override;
+    // Kept for the client until it is made.
+    void on_busy(BusyListener listener) override;
+    // A client not yet made has nothing under way.
+    void shut_down() override;
 
 private:
     // The real client, made on the first call. A factory that throws makes nothing:
@@ -41,6 +45,7 @@ private:
     Factory make_;
     std::mutex make_mutex_;  // held while the client is made; it is never unmade
     std::shared_ptr<market::MarketData> client_;
+    BusyListener busy_listener_;  // under make_mutex_, for the client about to be made
     std::mutex warm_mutex_;
     std::thread warm_;
 };

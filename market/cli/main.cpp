@@ -440,6 +440,10 @@ int run(Options options) {
         options.settings.total_timeout = options.timeout;
         options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;
         market::YahooClient client(std::move(options.settings));
+        // A busy service is waited for once; the wait is said where the user looks.
+        client.on_busy([](std::chrono::milliseconds wait) {
+            fmt::print(stderr, "quorvane-cli: {}\n", market::busy_wait_text(wait));
+        });
         return c.run(client, operands);
     }
     throw Usage("unknown command " + shown(name));

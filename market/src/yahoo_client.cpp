@@ -142,6 +142,7 @@ void YahooClient::Impl::warm_up() {
     for (const std::string& host : {settings.crumb_host, settings.api_host}) {
         HttpRequest r = api_request(settings, host + "/");
         r.method = HttpMethod::Head;
+        r.retry_when_busy = false;  // nobody waits for it
         opened.push_back(
             http.start(std::move(r), "opening a connection to " + url_authority(host)));
     }
@@ -174,6 +175,10 @@ void YahooClient::warm_up() {
     impl_->warm = std::thread([impl = impl_.get()] { impl->warm_up(); });
 }
 
+void YahooClient::on_busy(BusyListener listener) { impl_->http.on_busy(std::move(listener)); }
+
+void YahooClient::shut_down() { impl_->http.shut_down(); }
+
 bool YahooClient::warmed_up() const {
     return impl_->warmed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -195,7 +200,10 @@ Value YahooClient::search(const std::string& query) {
                             "/v1/finance/search?q=" + percent_encode(query, true) +
                             "&quotesCount=10&newsCount=0&listsCount=0&enableFuzzyQuery=false"
                             "&enableCb=false";
-    HttpResponse r = impl_->http.perform(api_request(impl_->settings, url), "the company search");
+    // The type-ahead asks again as the user types; a busy service is not waited for.
+    HttpRequest request = api_request(impl_->settings, url);
+    request.retry_when_busy = false;
+    HttpResponse r = impl_->http.perform(std::move(request), "the company search");
     expect_ok(r, "the company search");
     return read_search(r.body);
 }

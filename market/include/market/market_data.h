@@ -4,6 +4,8 @@
 // this interface; the real YahooClient implements it and tests substitute fakes.
 // Every operation may be called from any thread and from several at once.
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +67,16 @@ public:
     // Prepares, in the background, whatever makes the next requests quick; returns at
     // once and reports nothing.
     virtual void warm_up() {}
+
+    // Told, on a thread of the client's, each time a request finds the service too
+    // busy and waits before asking once more: how long it waits. Replaces the listener
+    // before; an empty one tells no one. It must return quickly.
+    using BusyListener = std::function<void(std::chrono::milliseconds wait)>;
+    virtual void on_busy(BusyListener) {}
+
+    // Ends at once every request under way or waiting, failing it, and every later
+    // one: whoever asked has gone.
+    virtual void shut_down() {}
 };
 
 // The client that talks to the real Yahoo Finance hosts.

@@ -45,6 +45,8 @@ public:
     // again by the request that needs it. Once per client; the client's destruction
     // ends it without waiting for the network.
     void warm_up() override;
+    void on_busy(BusyListener listener) override;
+    void shut_down() override;
     // Waits until the warm-up has ended (at once when there is none).
     void wait_warm_up();
     // Whether a warm-up was started and has ended.
