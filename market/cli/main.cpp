@@ -53,7 +53,10 @@ commands:
                                    separated by tabs, one a line
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
                                    with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
-                                   1y 2y 5y 10y ytd max; INTERVAL e.g. 1d)
+                                   1y 2y 5y 10y ytd max; INTERVAL e.g. 1d); a PERIOD beyond
+                                   what the service keeps of intraday bars (1m: 30 days;
+                                   2m to 90m: 60 days; 60m, 1h: 730 days) is cut to that,
+                                   and standard error says so
   info SYMBOL                      name, currency and more, key and value separated by a tab;
                                    then the quote's parts the service sent, one a line: change,
                                    market, delay, day and 52-week ranges, volume, market cap
@@ -76,6 +79,9 @@ options:
   -h, --help            this text
   --version             the version of quorvane-cli
   --                    ends the options: a SYMBOL may then start with "-"
+
+A service too busy to answer is waited for once (what it asks, at most 10 seconds; 2
+when it names no time), and the wait is said on standard error.
 
 Control characters in what the service sends are written out (\n, \t, \x1b); whatever
 a message repeats of the command line or of the service is cut at 80 characters.
