@@ -50,8 +50,8 @@ std::vector<market::SearchResult> DeferredClient::direct_search(const std::strin
 }
 
 market::PriceTable DeferredClient::history(const std::string& symbol, market::Period period,
-                                           market::Interval interval) {
-    return client().history(symbol, period, interval);
+                                           market::Interval interval, market::Hours hours) {
+    return client().history(symbol, period, interval, hours);
 }
 
 std::map<std::string, std::string> DeferredClient::info(const std::string& symbol) {
@@ -66,8 +66,9 @@ market::StatementTable DeferredClient::statement(const std::string& symbol,
 
 market::HistoryAndInfo DeferredClient::history_and_info(const std::string& symbol,
                                                         market::Period period,
-                                                        market::Interval interval) {
-    return client().history_and_info(symbol, period, interval);
+                                                        market::Interval interval,
+                                                        market::Hours hours) {
+    return client().history_and_info(symbol, period, interval, hours);
 }
 
 void DeferredClient::warm_up() {

@@ -24,12 +24,14 @@ public:
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
     market::PriceTable history(const std::string& symbol, market::Period period,
-                               market::Interval interval) override;
+                               market::Interval interval,
+                               market::Hours hours = market::Hours::Regular) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
     market::HistoryAndInfo history_and_info(const std::string& symbol, market::Period period,
-                                            market::Interval interval) override;
+                                            market::Interval interval,
+                                            market::Hours hours = market::Hours::Regular) override;
     // Returns at once: the client is made, and warmed up, on a thread of its own.
     void warm_up() override;
     // Kept for the client until it is made.

@@ -348,6 +348,9 @@ void FinanceApp::on_fetch_prices() {
     const market::Period period = chosen_code(period_cb, market::kPeriods);
     const market::Interval interval = chosen_code(interval_cb, market::kIntervals);
     const QString company = company_var.get();
+    const market::Hours hours = chart.options.extended_hours && interval.intraday()
+                                    ? market::Hours::Extended
+                                    : market::Hours::Regular;
     // The chart's comparisons come again with the new series.
     std::vector<QString> comparisons;
     for (const prices::Comparison& c : chart.comparisons) comparisons.push_back(c.symbol);
@@ -355,8 +358,9 @@ void FinanceApp::on_fetch_prices() {
                         .arg(ticker, code_text(period), code_text(interval)));
     background::run(
         this,
-        [client = client_ptr(), ticker, period, interval, company, comparisons] {
-            return _fetch_prices_worker(*client, ticker, period, interval, company, comparisons);
+        [client = client_ptr(), ticker, period, interval, hours, company, comparisons] {
+            return _fetch_prices_worker(*client, ticker, period, interval, hours, company,
+                                        comparisons);
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
@@ -368,7 +372,7 @@ void FinanceApp::on_fetch_prices() {
 
 Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                                     const QString& ticker, market::Period period,
-                                                    market::Interval interval,
+                                                    market::Interval interval, market::Hours hours,
                                                     const QString& company,
                                                     const std::vector<QString>& comparisons) {
     // The comparisons' histories are asked for beside the main series', so that all
@@ -392,7 +396,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             // The client delivers both or fails: a history without the details it
             // could not stand in for fails the whole fetch, so the window shows a name
             // and a currency only for data it has in full.
-            market::HistoryAndInfo got = client.history_and_info(symbol, period, interval);
+            market::HistoryAndInfo got = client.history_and_info(symbol, period, interval, hours);
             market::PriceTable& df = got.history;
             if (df.empty())
                 throw std::runtime_error(
@@ -420,7 +424,8 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               period,
                               interval,
                               {},
-                              QString::fromStdString(reach)};
+                              QString::fromStdString(reach),
+                              std::move(got.sessions)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
@@ -437,6 +442,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     _show_quote();
 
     price_events = std::move(fetch.events);
+    price_sessions = std::move(fetch.sessions);
     // Also settles chart.series.has_time, on which the table's date format depends.
     _redraw_chart(fetch.ticker, df_price);
     const QString notes =
@@ -491,6 +497,7 @@ void FinanceApp::on_clear_prices() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     df_price = market::PriceTable{};
     price_events.clear();
+    price_sessions.clear();
     ticker_info = TickerInfo{};
     name_lbl->setText(QStringLiteral("—"));
     price_quote = market::Quote{};

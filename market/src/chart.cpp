@@ -98,6 +98,35 @@ void read_meta(const element& result, ChartAnswer& answer) {
     answer.quote.clock = answer.table.clock;
 }
 
+// The regular sessions the answer names. tradingPeriods lists each day's (a list of one)
+// in an answer without pre- and post-market bars, and is an object of the three kinds
+// of session, each listed so, in one with them; meta's trading day adds today's.
+void read_sessions(const element& result, ChartAnswer& answer) {
+    element periods;
+    array days;
+    if (result["meta"]["tradingPeriods"].get(periods) == SUCCESS &&
+        (periods.is_object() ? periods["regular"].get_array().get(days)
+                             : periods.get_array().get(days)) == SUCCESS) {
+        for (element day : days) {
+            array sessions;
+            if (day.get_array().get(sessions) != SUCCESS) continue;
+            for (element session : sessions) {
+                const double start = json::number(session["start"]);
+                const double end = json::number(session["end"]);
+                if (start >= double(kEarliest) && end <= double(kLatest) && start < end)
+                    answer.sessions.push_back({std::int64_t(start), std::int64_t(end)});
+            }
+        }
+    }
+    if (const auto& today = answer.quote.trading_day;
+        today && today->regular.start < today->regular.end)
+        answer.sessions.push_back({today->regular.start, today->regular.end});
+    std::sort(answer.sessions.begin(), answer.sessions.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    answer.sessions.erase(std::unique(answer.sessions.begin(), answer.sessions.end()),
+                          answer.sessions.end());
+}
+
 // ------------------------------------------------------------- the bars
 
 // Offsets of the exchange's clock, with the last looked-up period kept: consecutive
@@ -459,6 +488,12 @@ ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector
     std::sort(joined.dropped.begin(), joined.dropped.end());
     joined.dropped.erase(std::unique(joined.dropped.begin(), joined.dropped.end()),
                          joined.dropped.end());
+    for (ChartAnswer& piece : pieces)
+        joined.sessions.insert(joined.sessions.end(), piece.sessions.begin(), piece.sessions.end());
+    std::sort(joined.sessions.begin(), joined.sessions.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    joined.sessions.erase(std::unique(joined.sessions.begin(), joined.sessions.end()),
+                          joined.sessions.end());
     return joined;
 }
 
@@ -479,6 +514,7 @@ ChartAnswer read_chart(std::string_view body, Interval interval, std::string_vie
 
         ChartAnswer answer;
         read_meta(result, answer);
+        read_sessions(result, answer);
         answer.events = read_events(result, interval, answer.table.clock);
         std::size_t stamps = 0;
         Bars bars = read_columns(arrays, result, found, stamps);

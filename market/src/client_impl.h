@@ -40,7 +40,7 @@ struct YahooClient::Impl {
     ChartAnswer pieces(const std::string& symbol, const std::vector<Span>& windows,
                        const std::string& query, Interval interval);
     // The history, with the meta data of the answer that delivered it.
-    ChartAnswer history(const std::string& symbol, Period period, Interval interval);
+    ChartAnswer history(const std::string& symbol, Period period, Interval interval, Hours hours);
     // The price module of the quote summary.
     CompanyDetails quote_summary(const std::string& symbol);
     void warm_up();

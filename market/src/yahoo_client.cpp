@@ -83,12 +83,14 @@ ChartAnswer YahooClient::Impl::pieces(const std::string& symbol, const std::vect
     return join_chart_pieces(std::move(answers), windows, interval, chart_what(symbol));
 }
 
-ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
-                                       Interval interval) {
+ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period, Interval interval,
+                                       Hours hours) {
     require_symbol(symbol);
     const bool long_bars = !interval.intraday();
+    const bool extended = hours == Hours::Extended && !long_bars;
     const std::string common = "&interval=" + percent_encode(interval.text(), true) +
-                               "&includePrePost=false&events=div%7Csplit";
+                               "&includePrePost=" + (extended ? "true" : "false") +
+                               "&events=div%7Csplit";
     const auto span = [&](std::int64_t start, std::int64_t end) {
         return fmt::format("period1={}&period2={}", start, end) + common;
     };
@@ -228,8 +230,9 @@ std::vector<SearchResult> YahooClient::direct_search(const std::string& query, i
     }
 }
 
-PriceTable YahooClient::history(const std::string& symbol, Period period, Interval interval) {
-    return impl_->history(symbol, period, interval).table;
+PriceTable YahooClient::history(const std::string& symbol, Period period, Interval interval,
+                                Hours hours) {
+    return impl_->history(symbol, period, interval, hours).table;
 }
 
 std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
@@ -266,7 +269,7 @@ CompanyDetails YahooClient::company_details(const std::string& symbol) {
 }
 
 HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period period,
-                                             Interval interval) {
+                                             Interval interval, Hours hours) {
     require_symbol(symbol);
     // The details go out with the history, not after it: one round trip for both.
     // Their failure stays on their thread: the history just received names the
@@ -278,7 +281,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
             return CompanyDetails{};
         }
     });
-    ChartAnswer answer = impl_->history(symbol, period, interval);
+    ChartAnswer answer = impl_->history(symbol, period, interval, hours);
     HistoryAndInfo out;
     CompanyDetails got = details.get();
     out.info = std::move(got.fields);
@@ -289,6 +292,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
     out.history = std::move(answer.table);
     out.events = std::move(answer.events);
     out.dropped = std::move(answer.dropped);
+    out.sessions = std::move(answer.sessions);
     return out;
 }
 

@@ -148,6 +148,25 @@ TEST_F(Cli, HistoryOfAMonthOfMinuteBarsIsTheJoinedSeries) {
     }
 }
 
+// The pre- and post-market bars of a history are the option's; other commands refuse it.
+TEST_F(Cli, ExtendedHoursAreAnOptionOfHistory) {
+    const ProcessRun r = cli({"--extended-hours", "history", "AAPL", "5d", "5m"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto requests = fake.requests_to("/v8/finance/chart/AAPL");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].param("includePrePost"), "true");
+    fake.clear_requests();
+    ASSERT_EQ(cli({"history", "AAPL", "5d", "5m"}).exit_code, 0);
+    EXPECT_EQ(fake.requests_to("/v8/finance/chart/AAPL")[0].param("includePrePost"), "false");
+
+    const ProcessRun info = cli({"--extended-hours", "info", "AAPL"});
+    EXPECT_EQ(info.exit_code, 2);
+    EXPECT_TRUE(contains(info.err, "--extended-hours is an option of history, not of info"))
+        << info.err;
+    const ProcessRun help = cli({"--help"});
+    EXPECT_TRUE(contains(help.out, "--extended-hours")) << help.out;
+}
+
 // ---- dates on the exchange's clock ----
 
 // A chart of one bar of `symbol` at `stamp`, on the clock of `zone`.

@@ -465,6 +465,38 @@ TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
     }
 }
 
+// Pre- and post-market bars are asked for only of intraday bars; the answer's regular
+// sessions, in either shape the service writes them, come with the history.
+TEST_F(ClientTest, ExtendedHoursAskForPrePostAndBringTheRegularSessions) {
+    install_aapl_scenario(fake);
+    // With the extended sessions, tradingPeriods is an object of the three kinds.
+    fake.serve(
+        kChart,
+        FakeResponse::json(
+            R"({"chart":{"result":[{"meta":{"currency":"USD","exchangeTimezoneName":"America/New_York",)"
+            R"("currentTradingPeriod":{"regular":{"start":1000300,"end":1000400}},)"
+            R"("tradingPeriods":{"pre":[[{"start":900000,"end":900100}]],)"
+            R"("regular":[[{"start":1000100,"end":1000200}],[{"start":1000300,"end":1000400}]]}},)"
+            R"("timestamp":[1000050,1000150,1000250],"indicators":{"quote":[{"close":[1,2,3]}]}}],"error":null}})"));
+    const struct {
+        Interval interval;
+        Hours hours;
+        const char* pre_post;
+    } cases[] = {
+        {"5m", Hours::Extended, "true"},
+        {"5m", Hours::Regular, "false"},
+        {"1d", Hours::Extended, "false"},
+    };
+    for (const auto& c : cases) {
+        fake.clear_requests();
+        const HistoryAndInfo got = client->history_and_info("AAPL", "5d", c.interval, c.hours);
+        ASSERT_EQ(fake.count(kChart), 1);
+        EXPECT_EQ(fake.requests_to(kChart)[0].param("includePrePost"), c.pre_post)
+            << c.interval.text();
+        EXPECT_EQ(got.sessions, (std::vector<Span>{{1000100, 1000200}, {1000300, 1000400}}));
+    }
+}
+
 // ------------------------------------------------------------ a busy service
 
 namespace {

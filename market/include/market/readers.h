@@ -32,6 +32,9 @@ struct ChartAnswer {
     // trading day, on the table's clock. The previous close only where meta names
     // the day's own (chartPreviousClose is the close before the first bar).
     Quote quote;
+    // The regular sessions the answer names (tradingPeriods, currentTradingPeriod), in
+    // time order, each once.
+    std::vector<Span> sessions;
 };
 
 // `interval` is the interval that was asked for; it decides whether bars are days
