@@ -34,7 +34,7 @@ std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     for (std::size_t i = 0; i < hours.size(); ++i) {
         if (hours[i] == BarHours::Regular) continue;
-        if (!runs.empty() && runs.back().second + 1 == i)
+        if (!runs.empty() && runs.back().second + 1 == i && hours[i - 1] == hours[i])
             runs.back().second = i;
         else
             runs.emplace_back(i, i);

@@ -23,7 +23,8 @@ std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
                                 const std::vector<market::Span>& sessions,
                                 const market::ExchangeClock& clock);
 
-// The runs of bars outside the regular session, as first and last bar.
+// The runs of bars outside the regular session, as first and last bar: a day's
+// post-market and the next day's pre-market are two, the night between them none.
 std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector<BarHours>& hours);
 
 // "pre-market", "post-market"; empty for the regular session.

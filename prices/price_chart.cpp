@@ -767,8 +767,8 @@ void FinanceApp::_request_hover_redraw() {
 // ------------------------------------------------------------ measuring
 
 // The band between the measured bars with its figures, and the keyboard's mark.
-// A faint band behind each run of pre- and post-market bars, from halfway to the bar
-// before it to halfway to the bar after it.
+// A faint band behind each run of pre- and post-market bars, half a bar wider than its
+// first and last bar on either side: the night around them stays unshaded.
 void FinanceApp::_draw_extended_hours() {
     chart.series.hours = prices::bar_hours(df_price.date, price_sessions, df_price.clock);
     const auto runs = prices::extended_runs(chart.series.hours);
@@ -791,12 +791,14 @@ void FinanceApp::_draw_extended_hours() {
         band->setLayer(QStringLiteral("grid"));
         extended_bands.push_back(band);
     }
+    // A bar's width on the axis: the closest two bars are one apart.
+    double bar = 0;
+    for (std::size_t i = 1; i < x.size() && !runs.empty(); ++i)
+        if (const double gap = x[i] - x[i - 1]; gap > 0 && (bar == 0 || gap < bar)) bar = gap;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const auto [first, last] = runs[k];
-        const double from = first > 0 ? (x[first - 1] + x[first]) / 2 : x[first];
-        const double to = last + 1 < x.size() ? (x[last] + x[last + 1]) / 2 : x[last];
-        extended_bands[k]->topLeft->setCoords(from, 0);
-        extended_bands[k]->bottomRight->setCoords(to, 1);
+        extended_bands[k]->topLeft->setCoords(x[first] - bar / 2, 0);
+        extended_bands[k]->bottomRight->setCoords(x[last] + bar / 2, 1);
     }
 }
 

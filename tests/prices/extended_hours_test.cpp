@@ -40,7 +40,7 @@ TEST(ExtendedHours, ABarBeforeItsDaysSessionIsPreMarketAndOneAfterItPostMarket) 
 TEST(ExtendedHours, RunsOfBarsOutsideTheSessionAreShadedTogether) {
     using enum BarHours;
     EXPECT_EQ(prices::extended_runs({Pre, Pre, Regular, Regular, Post, Post, Pre, Regular, Post}),
-              (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {4, 6}, {8, 8}}));
+              (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {4, 5}, {6, 6}, {8, 8}}));
     EXPECT_TRUE(prices::extended_runs({Regular, Regular}).empty());
     EXPECT_EQ(prices::hours_name(Pre), QStringLiteral("pre-market"));
     EXPECT_EQ(prices::hours_name(Post), QStringLiteral("post-market"));

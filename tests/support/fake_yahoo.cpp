@@ -401,8 +401,14 @@ FakeResponse timeseries_answer(const std::string& fixture_body, const FakeReques
 
 // ------------------------------------------------------------- minute bars
 
-std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end) {
-    constexpr std::int64_t day = 86400, open = 14 * 3600 + 1800, close = 21 * 3600;
+namespace {
+constexpr std::int64_t kSessionOpen = 14 * 3600 + 1800, kSessionClose = 21 * 3600;
+}  // namespace
+
+std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end, bool extended) {
+    constexpr std::int64_t day = 86400;
+    const std::int64_t open = extended ? 9 * 3600 : kSessionOpen;
+    const std::int64_t close = extended ? day : kSessionClose;
     std::vector<std::int64_t> stamps;
     for (std::int64_t t = (start + 59) / 60 * 60; t < end; t += 60) {
         const std::int64_t weekday = (t / day + 4) % 7;  // 1970-01-01 was a Thursday
@@ -423,9 +429,21 @@ std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end) {
 double minute_close(std::int64_t stamp) { return 100 + double(stamp / 60 % 10000) / 100; }
 
 FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& how) {
-    const std::int64_t start = std::stoll(request.param("period1"));
-    const std::int64_t end = std::stoll(request.param("period2"));
-    std::vector<std::int64_t> stamps = minute_stamps(start, end);
+    const std::int64_t now = market::now_seconds();
+    const auto period = market::Period::parse(request.param("range"));
+    const std::int64_t start = period ? period->start(now) : std::stoll(request.param("period1"));
+    const std::int64_t end = period ? now : std::stoll(request.param("period2"));
+    const bool extended = request.param("includePrePost") == "true";
+    std::vector<std::int64_t> stamps = minute_stamps(start, end, extended);
+    // Each weekday's regular session, as the service names them.
+    std::string sessions;
+    for (std::int64_t day = start / 86400 * 86400; day < end; day += 86400) {
+        const std::int64_t weekday = (day / 86400 + 4) % 7;
+        if (weekday == 0 || weekday == 6) continue;
+        sessions += (sessions.empty() ? "" : ",") + std::string(R"([{"start":)") +
+                    std::to_string(day + kSessionOpen) + R"(,"end":)" +
+                    std::to_string(day + kSessionClose) + "}]";
+    }
     if (how.repeat_edge) {
         const auto after = minute_stamps(end, end + 7 * 86400);
         if (!after.empty() && after.front() < market::now_seconds())
@@ -442,12 +460,14 @@ FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& 
         closes += comma + close.str();
         volumes += comma + std::to_string(t % 1000);
     }
-    return FakeResponse::json(R"({"chart":{"result":[{"meta":{"currency":")" + how.currency +
-                              R"(","symbol":"AAPL","exchangeTimezoneName":")" + how.zone +
-                              R"(","dataGranularity":"1m","range":""},"timestamp":[)" + times +
-                              R"(],"indicators":{"quote":[{"open":[)" + closes + R"(],"high":[)" +
-                              closes + R"(],"low":[)" + closes + R"(],"close":[)" + closes +
-                              R"(],"volume":[)" + volumes + R"(]}]}}],"error":null}})");
+    return FakeResponse::json(
+        R"({"chart":{"result":[{"meta":{"currency":")" + how.currency +
+        R"(","symbol":"AAPL","exchangeTimezoneName":")" + how.zone +
+        R"(","dataGranularity":"1m","range":"","tradingPeriods":)" +
+        (extended ? R"({"regular":[)" + sessions + "]}" : "[" + sessions + "]") +
+        R"(},"timestamp":[)" + times + R"(],"indicators":{"quote":[{"open":[)" + closes +
+        R"(],"high":[)" + closes + R"(],"low":[)" + closes + R"(],"close":[)" + closes +
+        R"(],"volume":[)" + volumes + R"(]}]}}],"error":null}})");
 }
 
 void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {

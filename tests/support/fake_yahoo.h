@@ -138,13 +138,15 @@ struct MinuteChart {
     std::int64_t live_at = 0;
 };
 
-// The stamps of one-minute bars from `start` up to `end`: every minute from 14:30 to
-// 21:00 UTC, Monday to Friday.
-std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end);
+// The stamps of one-minute bars from `start` up to `end`: every minute of the regular
+// session, 14:30 to 21:00 UTC, Monday to Friday; `extended`, from 09:00 to midnight UTC.
+std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end,
+                                        bool extended = false);
 // The close of those bars at `stamp` (the live bar's too): each bar's own.
 double minute_close(std::int64_t stamp);
-// A chart answer of the one-minute bars of the window the request asks for (its
-// period1 to its period2).
+// A chart answer of the one-minute bars of the span the request asks for (its period1
+// to its period2, or its range up to now), with the pre- and post-market bars when it
+// asks for them, and each weekday's regular session in tradingPeriods.
 FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& how = {});
 
 // Routes for the AAPL journey from the project's fixtures in tests/fixtures/market/:
