@@ -343,14 +343,16 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.clear_requests();
-        std::atomic<std::int64_t> live{0};
-        fake.get(kChart, [&](const FakeRequest& r) {
+        // The server's threads get copies: what they read is known to them before any
+        // answer leaves, and the answers' way back is no synchronisation a thread checker sees.
+        auto live = std::make_shared<std::atomic<std::int64_t>>(0);
+        fake.get(kChart, [this, c, live](const FakeRequest& r) {
             MinuteChart how = c.how;
             if (c.live) {
                 // The running price when each window was answered: not on a whole
                 // minute, and past the end of every window but the newest.
                 how.live_at = now_seconds() - 17 - window_of(r);
-                if (window_of(r) == 4) live = how.live_at;
+                if (window_of(r) == 4) *live = how.live_at;
             }
             if (c.oldest_last && window_of(r) == 0) {
                 EXPECT_TRUE(fake.wait_for(kChart, 5, 5s));
@@ -359,9 +361,9 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
             return minute_chart_answer(r, how);
         });
         const PriceTable t = client->history("AAPL", "1mo", "1m");
-        expect_month_joined(t, fake.requests_to(kChart), live);
+        expect_month_joined(t, fake.requests_to(kChart), live->load());
         if (c.live) {
-            EXPECT_EQ(std::count(t.date.begin(), t.date.end(), live.load()), 1);
+            EXPECT_EQ(std::count(t.date.begin(), t.date.end(), live->load()), 1);
         }
     }
 }
@@ -377,7 +379,7 @@ TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
         std::function<FakeResponse(const FakeRequest&)> third;  // the third window's answer
         std::string message;
     } cases[] = {
-        {"refused", [&](const FakeRequest&) { return FakeResponse::json(refused, 422); },
+        {"refused", [refused](const FakeRequest&) { return FakeResponse::json(refused, 422); },
          "The requested range must be within the last 30 days."},
         {"another zone",
          [](const FakeRequest& r) { return minute_chart_answer(r, {.zone = "Europe/London"}); },
@@ -391,8 +393,8 @@ TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.clear_requests();
-        fake.get(kChart, [&](const FakeRequest& r) {
-            return window_of(r) == 2 ? c.third(r) : minute_chart_answer(r);
+        fake.get(kChart, [third = c.third](const FakeRequest& r) {
+            return window_of(r) == 2 ? third(r) : minute_chart_answer(r);
         });
         try {
             client->history("AAPL", "1mo", "1m");
