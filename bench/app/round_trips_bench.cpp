@@ -162,8 +162,10 @@ void RoundTripsPerAction(benchmark::State& state) {
         report(state, "new_statement", s.load_financials("Balance Sheet", "Quarterly"), n);
         report(state, "search", s.search(QStringLiteral("apple")), n);
         report(state, "comparison", s.compare(QStringLiteral("AAPL")), n);
-        // A month of minute bars: five windows side by side. The first time opens the
+        // A month of minute bars: five windows side by side, the comparison gone (it
+        // would be fetched again in five windows of its own). The first time opens the
         // connections they need beside the one in use; then they are in the pool.
+        s.window->_remove_comparison(0);
         report(state, "month_of_minutes_first", s.fetch("AAPL", "1mo", "1m"), n);
         report(state, "month_of_minutes", s.fetch("AAPL", "1mo", "1m"), n);
         s.window->interval_var.set(QStringLiteral("1d"));
