@@ -19,8 +19,22 @@ market::MarketData& DeferredClient::client() {
     // flag stuck where pthread_once does not unwind (ThreadSanitizer's, some platforms'),
     // and the next request would wait for ever.
     std::lock_guard lock(make_mutex_);
-    if (!client_) client_ = make_();
+    if (!client_) {
+        client_ = make_();
+        client_->on_busy(busy_listener_);
+    }
     return *client_;
+}
+
+void DeferredClient::on_busy(BusyListener listener) {
+    std::lock_guard lock(make_mutex_);
+    busy_listener_ = std::move(listener);
+    if (client_) client_->on_busy(busy_listener_);
+}
+
+void DeferredClient::shut_down() {
+    std::lock_guard lock(make_mutex_);
+    if (client_) client_->shut_down();
 }
 
 market::Value DeferredClient::search(const std::string& query) { return client().search(query); }
@@ -36,8 +50,8 @@ std::vector<market::SearchResult> DeferredClient::direct_search(const std::strin
 }
 
 market::PriceTable DeferredClient::history(const std::string& symbol, market::Period period,
-                                           market::Interval interval) {
-    return client().history(symbol, period, interval);
+                                           market::Interval interval, market::Hours hours) {
+    return client().history(symbol, period, interval, hours);
 }
 
 std::map<std::string, std::string> DeferredClient::info(const std::string& symbol) {
@@ -52,8 +66,9 @@ market::StatementTable DeferredClient::statement(const std::string& symbol,
 
 market::HistoryAndInfo DeferredClient::history_and_info(const std::string& symbol,
                                                         market::Period period,
-                                                        market::Interval interval) {
-    return client().history_and_info(symbol, period, interval);
+                                                        market::Interval interval,
+                                                        market::Hours hours) {
+    return client().history_and_info(symbol, period, interval, hours);
 }
 
 void DeferredClient::warm_up() {

@@ -24,14 +24,20 @@ public:
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
     market::PriceTable history(const std::string& symbol, market::Period period,
-                               market::Interval interval) override;
+                               market::Interval interval,
+                               market::Hours hours = market::Hours::Regular) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
     market::HistoryAndInfo history_and_info(const std::string& symbol, market::Period period,
-                                            market::Interval interval) override;
+                                            market::Interval interval,
+                                            market::Hours hours = market::Hours::Regular) override;
     // Returns at once: the client is made, and warmed up, on a thread of its own.
     void warm_up() override;
+    // Kept for the client until it is made.
+    void on_busy(BusyListener listener) override;
+    // A client not yet made has nothing under way.
+    void shut_down() override;
 
 private:
     // The real client, made on the first call. A factory that throws makes nothing:
@@ -41,6 +47,7 @@ private:
     Factory make_;
     std::mutex make_mutex_;  // held while the client is made; it is never unmade
     std::shared_ptr<market::MarketData> client_;
+    BusyListener busy_listener_;  // under make_mutex_, for the client about to be made
     std::mutex warm_mutex_;
     std::thread warm_;
 };

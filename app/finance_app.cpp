@@ -16,12 +16,14 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "app/background.h"
 #include "app/constants.h"
 #include "app/controls.h"
 #include "app/event_hook.h"
 #include "app/logo.h"
 #include "app/resources.h"
 #include "app/theme.h"
+#include "market/text.h"
 
 namespace {
 
@@ -79,9 +81,22 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client, std::unique_p
     }
 
     _build_ui();
+
+    // A request that finds the service busy waits on a thread of the client's; the
+    // status line says for how long, in its turn among the results posted.
+    client_->on_busy([window = QPointer<FinanceApp>(this)](std::chrono::milliseconds wait) {
+        background::post_to_ui(
+            [window, text = QString::fromStdString(market::busy_wait_text(wait))] {
+                if (window) window->status_var.set(text);
+            });
+    });
 }
 
 FinanceApp::~FinanceApp() {
+    // Nothing the window asked for is waited for any longer, a busy service's wait
+    // included: its results would have nowhere to go.
+    client_->on_busy({});
+    client_->shut_down();
     // ~QWidget closes the window and moves the keyboard focus, sending events to the
     // hooks while this object is no longer a FinanceApp; they must be gone by then.
     EventHook::remove_all(this);

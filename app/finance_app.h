@@ -100,6 +100,10 @@ struct PriceFetch {
     market::Period period = "1d";
     market::Interval interval = "1d";
     std::vector<ComparisonFetch> comparisons;  // the symbols the chart compared with, fetched again
+    // How far back the service keeps such bars, when the period reached further and
+    // what it keeps was fetched instead; empty otherwise.
+    QString reach;
+    std::vector<market::Span> sessions;  // the regular sessions of its days, where named
 };
 
 // A loaded statement whole, with what it is: the trend panel reads every period of it.
@@ -141,6 +145,7 @@ public:
     market::PriceTable df_price;
     std::vector<market::PriceEvent> price_events;  // beside df_price, never among its columns
     market::Quote price_quote;                     // beside df_price: the quote at a glance
+    std::vector<market::Span> price_sessions;      // beside df_price: its regular sessions
     TickerInfo ticker_info;
     std::vector<market::SearchResult> search_results;
     std::vector<FinancialRecord> financials_df;
@@ -198,6 +203,7 @@ public:
     QCPItemStraightLine* mark_line = nullptr;        // the keyboard's mark
     QCPItemStraightLine* prev_close_line = nullptr;  // the previous session's close
     QCPItemText* prev_close_label = nullptr;         // its value, on the price axis
+    std::vector<QCPItemRect*> extended_bands;        // over pre- and post-market bars
     QToolButton* chart_menu_btn = nullptr;           // the chart's top-right corner
     QMenu* chart_menu = nullptr;                     // every choice of the chart, with its key
     QLineEdit* compare_entry = nullptr;              // another symbol to lay over the chart
@@ -274,7 +280,7 @@ public:
     QWidget* _build_price_table(QWidget* parent);
     static Result<PriceFetch> _fetch_prices_worker(market::MarketData& client,
                                                    const QString& ticker, market::Period period,
-                                                   market::Interval interval,
+                                                   market::Interval interval, market::Hours hours,
                                                    const QString& company,
                                                    const std::vector<QString>& comparisons);
     void _update_prices_ui(PriceFetch fetch);
@@ -297,6 +303,7 @@ public:
     void _fit_chart_axes();
     void _fit_price_axis();
     void _draw_previous_close();
+    void _draw_extended_hours();
     void _size_read_out();
     void _reset_chart();
     QString _format_dt(double instant) const;
@@ -332,6 +339,8 @@ public:
     void _choose_trading_time(bool on);
     void _choose_log_scale(bool on);
     void _choose_averages(int averages);
+    void _choose_extended_hours(bool on);
+    bool _extended_hours_apply() const;  // the bars in question are intraday
     void _set_measure_mark();
     void _clear_measure();
     void _after_chart_choice(const QString& announcement);

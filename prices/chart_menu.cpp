@@ -9,11 +9,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/constants.h"
 #include "app/finance_app.h"
@@ -48,6 +50,17 @@ const QString kAverageChoices[] = {QStringLiteral("None"), QStringLiteral("20"),
 
 }  // namespace
 
+// Whether the bars in question are intraday: those of the series shown, else those
+// the Interval list would fetch.
+bool FinanceApp::_extended_hours_apply() const {
+    const market::Interval interval =
+        chart.series.empty()
+            ? market::kIntervals[std::size_t(
+                  std::clamp(interval_cb->currentIndex(), 0, int(market::kIntervals.size()) - 1))]
+            : ticker_info.interval;
+    return interval.intraday();
+}
+
 void FinanceApp::_build_chart_menu(QWidget* parent) {
     chart_menu_btn = new QToolButton(parent);
     chart_menu_btn->setObjectName(QStringLiteral("chart_menu_btn"));
@@ -56,7 +69,7 @@ void FinanceApp::_build_chart_menu(QWidget* parent) {
     chart_menu_btn->setText(QStringLiteral("Chart ▼"));
     chart_menu_btn->setAccessibleName(QStringLiteral("Chart menu"));
     chart_menu_btn->setToolTip(
-        QStringLiteral("Style, volume, trading time, log scale, averages, "
+        QStringLiteral("Style, volume, trading time, extended hours, log scale, averages, "
                        "measure and compare (or right-click the chart)"));
     chart_menu_btn->setFocusPolicy(Qt::StrongFocus);
     chart_menu_btn->setStyleSheet(
@@ -104,6 +117,13 @@ void FinanceApp::_fill_chart_menu() {
     QAction* trading = checked_choice(chart_menu, QStringLiteral("Trading time"),
                                       QStringLiteral("T"), chart.options.trading_time);
     connect(trading, &QAction::triggered, this, [this](bool on) { _choose_trading_time(on); });
+
+    QAction* extended = checked_choice(chart_menu, QStringLiteral("Extended hours"),
+                                       QStringLiteral("E"), chart.options.extended_hours);
+    if (!_extended_hours_apply())
+        disable_because(extended,
+                        QStringLiteral("Daily and longer bars have no pre- or post-market hours"));
+    connect(extended, &QAction::triggered, this, [this](bool on) { _choose_extended_hours(on); });
 
     QAction* log = checked_choice(chart_menu, QStringLiteral("Log scale"), QStringLiteral("L"),
                                   chart.options.log_scale);
@@ -183,6 +203,9 @@ bool FinanceApp::_on_chart_choice_key(QKeyEvent* event) {
         case Qt::Key_L:
             _choose_log_scale(!chart.options.log_scale);
             return true;
+        case Qt::Key_E:
+            _choose_extended_hours(!chart.options.extended_hours);
+            return true;
         case Qt::Key_A:
             _choose_averages(prices::next_averages(chart.options.averages));
             return true;
@@ -227,6 +250,18 @@ void FinanceApp::_choose_log_scale(bool on) {
     else if (on && chart.series.left_out_of_log > 0)
         said += QStringLiteral(": ") + prices::left_out_of_log_text(chart.series.left_out_of_log);
     _after_chart_choice(said);
+}
+
+// Pre- and post-market bars come with a fetch, so choosing them fetches the series
+// shown again; on daily bars there are none, and the choice stays as it was.
+void FinanceApp::_choose_extended_hours(bool on) {
+    if (!_extended_hours_apply()) {
+        _announce(QStringLiteral("Extended hours: daily and longer bars have none"));
+        return;
+    }
+    chart.options.extended_hours = on;
+    _announce(on ? QStringLiteral("Extended hours") : QStringLiteral("Regular hours"));
+    if (!chart.series.empty()) on_fetch_prices();
 }
 
 void FinanceApp::_choose_averages(int averages) {

@@ -17,6 +17,7 @@
 #include "market/interval.h"
 #include "market/types.h"
 #include "prices/chart_view.h"
+#include "prices/extended_hours.h"
 #include "prices/measure.h"
 #include "prices/price_events.h"
 #include "prices/price_format.h"
@@ -38,6 +39,7 @@ struct ChartOptions {
     bool trading_time = false;
     bool log_scale = false;
     int averages = 0;  // how many of kAverageWindows are shown
+    bool extended_hours = false;  // intraday fetches bring pre- and post-market bars
 };
 
 // The fetched series as the chart draws it.
@@ -59,6 +61,7 @@ struct ChartSeries {
     std::vector<double> log_close;  // the closes the log scale shows
     std::size_t left_out_of_log = 0;
     double previous_close = market::kMissing;  // a level drawn across it (previous_close_of)
+    std::vector<BarHours> hours;               // each bar's part of its day; empty: all regular
 
     bool empty() const { return x.empty(); }
 };

@@ -442,6 +442,7 @@ void FinanceApp::_draw_series() {
     _show_volume_pane(prices::volume_shown(chart));
     event_marks->set_events(price_events, s.event_x);
     _draw_previous_close();
+    _draw_extended_hours();
     _fill_chart_legend();
     _fit_chart_axes();
     _size_read_out();
@@ -594,6 +595,7 @@ void FinanceApp::_reset_chart() {
     _fill_chart_legend();
     _draw_measure();
     _draw_previous_close();
+    _draw_extended_hours();
     // Back to the empty plot's own axes: plain numbers over the default ranges.
     auto* x = ax->axis(QCPAxis::atBottom);
     x->setTicker(QSharedPointer<QCPAxisTicker>::create());
@@ -689,8 +691,12 @@ void FinanceApp::_write_read_out(std::size_t bar) {
             : prices::marked_events_of_bar(
                   s.events, bar, price_events,
                   prices::event_marks(price_events, s.event_x, prices::mark_span(ax)));
+    const QString hours = bar < s.hours.size() ? prices::hours_name(s.hours[bar]) : QString();
+    const QString marks = hours.isEmpty() || events.isEmpty()
+                              ? hours + events
+                              : hours + QStringLiteral(", ") + events;
     prices::BarReading reading =
-        prices::reading_of(chart, df_price, ticker_info.ticker, bar, events);
+        prices::reading_of(chart, df_price, ticker_info.ticker, bar, marks);
     const QString text = prices::read_out_text(reading);
     hover_float->setText(text);
     // The label's size for the bar's own values, and what the rest adds.
@@ -703,7 +709,7 @@ void FinanceApp::_write_read_out(std::size_t bar) {
     if (hover_float->size() != size) hover_float->resize(size);
     // What a screen reader says as the read-out moves.
     canvas->setAccessibleDescription(prices::spoken_read_out(
-        prices::reading_of(chart, df_price, ticker_info.ticker, bar, events)));
+        prices::reading_of(chart, df_price, ticker_info.ticker, bar, marks)));
 }
 
 // The label stays over the plot, clear of the event marks' row. An area not yet laid
@@ -766,6 +772,41 @@ void FinanceApp::_request_hover_redraw() {
 // ------------------------------------------------------------ measuring
 
 // The band between the measured bars with its figures, and the keyboard's mark.
+// A faint band behind each run of pre- and post-market bars, half a bar wider than its
+// first and last bar on either side: the night around them stays unshaded.
+void FinanceApp::_draw_extended_hours() {
+    chart.series.hours = prices::bar_hours(df_price.date, price_sessions, df_price.clock);
+    const auto runs = prices::extended_runs(chart.series.hours);
+    const std::vector<double>& x = chart.series.x;
+    while (extended_bands.size() > runs.size()) {
+        canvas->removeItem(extended_bands.back());
+        extended_bands.pop_back();
+    }
+    while (extended_bands.size() < runs.size()) {
+        auto* band = new QCPItemRect(canvas);
+        band->setClipAxisRect(ax);
+        for (QCPItemPosition* p : {band->topLeft, band->bottomRight}) {
+            p->setAxes(ax->axis(QCPAxis::atBottom), ax->axis(QCPAxis::atLeft));
+            p->setTypeX(QCPItemPosition::ptPlotCoords);
+            p->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        }
+        band->setPen(Qt::NoPen);
+        band->setBrush(prices::with_alpha(COLORS.muted, 0.12));
+        band->setSelectable(false);
+        band->setLayer(QStringLiteral("grid"));
+        extended_bands.push_back(band);
+    }
+    // A bar's width on the axis: the closest two bars are one apart.
+    double bar = 0;
+    for (std::size_t i = 1; i < x.size() && !runs.empty(); ++i)
+        if (const double gap = x[i] - x[i - 1]; gap > 0 && (bar == 0 || gap < bar)) bar = gap;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const auto [first, last] = runs[k];
+        extended_bands[k]->topLeft->setCoords(x[first] - bar / 2, 0);
+        extended_bands[k]->bottomRight->setCoords(x[last] + bar / 2, 1);
+    }
+}
+
 void FinanceApp::_draw_measure() {
     const auto bars = prices::measured_bars(chart);
     const auto m = bars ? prices::measure(df_price, bars->first, bars->second) : std::nullopt;

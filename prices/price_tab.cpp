@@ -30,6 +30,7 @@
 #include "app/finance_app.h"
 #include "app/theme.h"
 #include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "prices/price_format.h"
 #include "prices/price_health.h"
 #include "prices/qcustomplot_include.h"
@@ -85,6 +86,33 @@ QComboBox* code_list(QWidget* parent, const QString& name, const QString& label,
 template <class Code, std::size_t N>
 Code chosen_code(const QComboBox* list, const std::array<Code, N>& codes) {
     return codes[std::clamp(list->currentIndex(), 0, int(N) - 1)];
+}
+
+// The Interval list's tooltip: how far back the service keeps the bars of each
+// intraday length, for which a longer period is cut to that.
+QString interval_reach_tip() {
+    QStringList kept;
+    for (std::size_t i = 0; i < market::kIntervals.size(); ++i) {
+        const int days = market::kIntervals[i].kept_days();
+        if (days == 0) continue;
+        QStringList same;
+        bool seen = false;
+        for (std::size_t j = 0; j < market::kIntervals.size(); ++j) {
+            if (market::kIntervals[j].kept_days() != days) continue;
+            seen = seen || j < i;
+            same << code_text(market::kIntervals[j]);
+        }
+        if (seen) continue;
+        const QString last = same.takeLast();
+        const QString names =
+            same.isEmpty() ? last
+                           : same.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+        kept << QStringLiteral("%1 bars for %2 days").arg(names).arg(days);
+    }
+    return QStringLiteral(
+               "The length of each bar. The service keeps %1; a longer period "
+               "is cut to that.")
+        .arg(kept.join(QStringLiteral("; ")));
 }
 
 QFont info_font() {
@@ -190,6 +218,7 @@ QWidget* FinanceApp::_build_price_controls(QWidget* parent) {
     interval_cb = code_list(box, QStringLiteral("interval_cb"), QStringLiteral("Interval"),
                             market::kIntervals, DEFAULT_INTERVAL);
     interval_var = TextVar::bind(interval_cb);
+    interval_cb->setToolTip(interval_reach_tip());
     row.add(interval_cb, 6, 12);
 
     const auto button = [&](const QString& text, const QString& name, void (FinanceApp::*press)()) {
@@ -315,6 +344,9 @@ void FinanceApp::on_fetch_prices() {
     const market::Period period = chosen_code(period_cb, market::kPeriods);
     const market::Interval interval = chosen_code(interval_cb, market::kIntervals);
     const QString company = company_var.get();
+    const market::Hours hours = chart.options.extended_hours && interval.intraday()
+                                    ? market::Hours::Extended
+                                    : market::Hours::Regular;
     // The chart's comparisons come again with the new series.
     std::vector<QString> comparisons;
     for (const prices::Comparison& c : chart.comparisons) comparisons.push_back(c.symbol);
@@ -322,8 +354,9 @@ void FinanceApp::on_fetch_prices() {
                         .arg(ticker, code_text(period), code_text(interval)));
     background::run(
         this,
-        [client = client_ptr(), ticker, period, interval, company, comparisons] {
-            return _fetch_prices_worker(*client, ticker, period, interval, company, comparisons);
+        [client = client_ptr(), ticker, period, interval, hours, company, comparisons] {
+            return _fetch_prices_worker(*client, ticker, period, interval, hours, company,
+                                        comparisons);
         },
         [this](Result<PriceFetch> fetched) {
             if (!fetched.ok())
@@ -335,7 +368,7 @@ void FinanceApp::on_fetch_prices() {
 
 Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                                     const QString& ticker, market::Period period,
-                                                    market::Interval interval,
+                                                    market::Interval interval, market::Hours hours,
                                                     const QString& company,
                                                     const std::vector<QString>& comparisons) {
     // The comparisons' histories are asked for beside the main series', so that all
@@ -359,7 +392,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             // The client delivers both or fails: a history without the details it
             // could not stand in for fails the whole fetch, so the window shows a name
             // and a currency only for data it has in full.
-            market::HistoryAndInfo got = client.history_and_info(symbol, period, interval);
+            market::HistoryAndInfo got = client.history_and_info(symbol, period, interval, hours);
             market::PriceTable& df = got.history;
             if (df.empty())
                 throw std::runtime_error(
@@ -372,6 +405,10 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                        interval.seconds() <= market::kSecondsPerDay,
                                        market::now_seconds()};
             auto findings = prices::check_health(health);
+            // The client asked for what the service keeps; the status line says so.
+            const std::string reach = market::reach(period, interval, market::now_seconds()).clamped
+                                          ? market::reach_text(interval)
+                                          : std::string();
             return PriceFetch{ticker,
                               name,
                               value_of(got.info, "currency"),
@@ -382,7 +419,9 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               std::move(got.quote),
                               period,
                               interval,
-                              {}};
+                              {},
+                              QString::fromStdString(reach),
+                              std::move(got.sessions)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
@@ -399,6 +438,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     _show_quote();
 
     price_events = std::move(fetch.events);
+    price_sessions = std::move(fetch.sessions);
     // Also settles chart.series.has_time, on which the table's date format depends.
     _redraw_chart(fetch.ticker, df_price);
     const QString notes =
@@ -433,7 +473,9 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
 
     save_btn->setEnabled(true);
     clear_btn->setEnabled(true);
-    _set_busy(false, QStringLiteral("Fetched %1 price rows.%2").arg(n).arg(notes));
+    const QString reach =
+        fetch.reach.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fetch.reach);
+    _set_busy(false, QStringLiteral("Fetched %1 price rows%2.%3").arg(n).arg(reach, notes));
     if (sel_company_lbl) sel_company_lbl->setText(title);
     _refresh_year_quarter_options();
 }
@@ -451,6 +493,7 @@ void FinanceApp::on_clear_prices() {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     df_price = market::PriceTable{};
     price_events.clear();
+    price_sessions.clear();
     ticker_info = TickerInfo{};
     name_lbl->setText(QStringLiteral("—"));
     price_quote = market::Quote{};

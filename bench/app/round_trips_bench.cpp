@@ -7,8 +7,9 @@
 // Actions: the first fetch after start (the window shown, its warm-up done), the same
 // fetch again, a fetch of another symbol, Load Financials right after a fetch (the
 // statement the Year list was filled from) and of a statement not yet received, the
-// type-ahead search once the pause in typing is over, and another symbol laid over the
-// chart for comparison (its history alone). Besides the window: a
+// type-ahead search once the pause in typing is over, another symbol laid over the
+// chart for comparison (its history alone), and a month of minute bars (five windows
+// asked for side by side), first and again. Besides the window: a
 // statement as the first request of a client of its own, cold (no connection, no TLS
 // session to resume), as a script's single command makes it.
 
@@ -60,6 +61,13 @@ public:
     Session() {
         install_aapl_scenario(fake, "AAPL");
         install_aapl_scenario(fake, "MSFT");
+        // Daily bars as recorded; minute bars for whatever windows are asked for.
+        fake.get(
+            "/v8/finance/chart/AAPL",
+            [daily = FakeYahoo::fixture("market/chart_aapl_daily.json")](const FakeRequest& r) {
+                return r.param("interval") == "1m" ? minute_chart_answer(r)
+                                                   : FakeResponse::json(daily);
+            });
         settings.connect_to = {"::127.0.0.1:" + std::to_string(proxy.port())};
         client = std::make_shared<market::YahooClient>(settings);
         window = std::make_unique<FinanceApp>(client, std::make_unique<RecordingDialogs>(log));
@@ -79,11 +87,13 @@ public:
         return m;
     }
 
-    Measure fetch(const QString& ticker, const QString& period) {
+    Measure fetch(const QString& ticker, const QString& period,
+                  const QString& interval = QStringLiteral("1d")) {
         return time(
             [&] {
                 window->ticker_var.set(ticker);
                 window->period_var.set(period);
+                window->interval_var.set(interval);
                 window->fetch_btn->click();
             },
             [&] { return window->fetch_btn->isEnabled(); });
@@ -152,6 +162,13 @@ void RoundTripsPerAction(benchmark::State& state) {
         report(state, "new_statement", s.load_financials("Balance Sheet", "Quarterly"), n);
         report(state, "search", s.search(QStringLiteral("apple")), n);
         report(state, "comparison", s.compare(QStringLiteral("AAPL")), n);
+        // A month of minute bars: five windows side by side, the comparison gone (it
+        // would be fetched again in five windows of its own). The first time opens the
+        // connections they need beside the one in use; then they are in the pool.
+        s.window->_remove_comparison(0);
+        report(state, "month_of_minutes_first", s.fetch("AAPL", "1mo", "1m"), n);
+        report(state, "month_of_minutes", s.fetch("AAPL", "1mo", "1m"), n);
+        s.window->interval_var.set(QStringLiteral("1d"));
         report(state, "cold_statement", s.cold_statement(), n);
         if (!s.ok) state.SkipWithError("an action failed or never ended");
     }

@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "market/readers.h"
 
@@ -76,5 +78,34 @@ void SimdjsonParseOnly(benchmark::State& state) {
 BENCHMARK(SimdjsonParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A month of minute bars as the client receives it: five windows of 2,000 bars each,
+// joined into one series. Goal: within 1 ms.
+void JoinFivePiecesOf2000Bars(benchmark::State& state) {
+    constexpr int kPieces = 5, kBars = 2000;
+    std::vector<market::ChartAnswer> pieces(kPieces);
+    std::vector<market::Span> windows;
+    std::int64_t t = 1700000000;
+    for (auto& piece : pieces) {
+        const std::int64_t start = t;
+        market::PriceTable& table = piece.table;
+        for (auto* column : {&table.open, &table.high, &table.low, &table.close, &table.volume})
+            column->emplace();
+        for (int i = 0; i < kBars; ++i, t += 60) {
+            table.date.push_back(t);
+            for (auto* column : {&table.open, &table.high, &table.low, &table.close})
+                (*column)->push_back(100.0 + double(i % 97) / 8);
+            table.volume->push_back(double(1000 + i));
+        }
+        piece.meta = {{"exchangeTimezoneName", "America/New_York"}, {"currency", "USD"}};
+        windows.push_back({start, t});
+    }
+    for (auto _ : state) {
+        auto joined = market::join_chart_pieces(pieces, windows, "1m");
+        benchmark::DoNotOptimize(joined.table.date.data());
+    }
+    state.counters["bars"] = kPieces * kBars;
+}
+BENCHMARK(JoinFivePiecesOf2000Bars)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

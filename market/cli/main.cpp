@@ -30,6 +30,8 @@
 #include "diagnose.h"
 #include "market/csv.h"
 #include "market/errors.h"
+#include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "market/interval.h"
 #include "market/quote.h"
 #include "market/search_hits.h"
@@ -51,7 +53,10 @@ commands:
                                    separated by tabs, one a line
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
                                    with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
-                                   1y 2y 5y 10y ytd max; INTERVAL e.g. 1d)
+                                   1y 2y 5y 10y ytd max; INTERVAL e.g. 1d); a PERIOD beyond
+                                   what the service keeps of intraday bars (1m: 30 days;
+                                   2m to 90m: 60 days; 60m, 1h: 730 days) is cut to that,
+                                   and standard error says so
   info SYMBOL                      name, currency and more, key and value separated by a tab;
                                    then the quote's parts the service sent, one a line: change,
                                    market, delay, day and 52-week ranges, volume, market cap
@@ -61,6 +66,7 @@ commands:
                                    first one that fails
 
 options:
+  --extended-hours      history: intraday bars of the pre- and post-market sessions too
   --timeout SECONDS     time for the whole command, at least 0.001 and at most 3600
                         (default 30)
   --ca-file FILE        trust only the certificate authorities in FILE (PEM), instead of
@@ -74,6 +80,9 @@ options:
   -h, --help            this text
   --version             the version of quorvane-cli
   --                    ends the options: a SYMBOL may then start with "-"
+
+A service too busy to answer is waited for once (what it asks, at most 10 seconds; 2
+when it names no time), and the wait is said on standard error.
 
 Control characters in what the service sends are written out (\n, \t, \x1b); whatever
 a message repeats of the command line or of the service is cut at 80 characters.
@@ -97,6 +106,15 @@ std::string shown(std::string_view text) { return market::clip(market::escape_co
 
 using Args = std::vector<std::string>;
 
+struct Options {
+    market::YahooSettings settings;
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    market::Hours hours = market::Hours::Regular;  // of a history's intraday bars
+    Args command;
+    bool help = false;
+    bool version = false;
+};
+
 void print_line(const std::vector<std::string>& fields) {
     std::string line;
     for (const auto& f : fields) {
@@ -107,7 +125,7 @@ void print_line(const std::vector<std::string>& fields) {
     std::fputs(line.c_str(), stdout);
 }
 
-int search(market::YahooClient& client, const Args& args) {
+int search(market::YahooClient& client, const Args& args, const Options&) {
     const market::Value value = client.search(args[0]);
     const auto hits = market::search_hits(&value);
     if (hits.empty()) std::fputs("no matches\n", stderr);
@@ -139,8 +157,21 @@ market::Interval interval(const std::string& text) {
     return one_of(market::kIntervals, text, "INTERVAL");
 }
 
-int history(market::YahooClient& client, const Args& args) {
-    const auto t = client.history(args[0], period(args[1]), interval(args[2]));
+// "2026-11-17": the UTC date of an instant.
+std::string utc_date(std::int64_t seconds) {
+    const market::LocalTime t = market::ExchangeClock().local_time(seconds);
+    return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
+}
+
+int history(market::YahooClient& client, const Args& args, const Options& options) {
+    const market::Period p = period(args[1]);
+    const market::Interval i = interval(args[2]);
+    // The client asks for what the service keeps of such bars; the reader learns it
+    // here, beside the CSV, not inside it.
+    if (const market::Reach kept = market::reach(p, i, market::now_seconds()); kept.clamped)
+        fmt::print(stderr, "quorvane-cli: {}; fetched from {}\n", market::reach_text(i),
+                   utc_date(kept.start));
+    const auto t = client.history(args[0], p, i, options.hours);
     if (t.empty()) {
         std::fputs(
             "quorvane-cli: no price data returned; try a longer period or a higher interval\n",
@@ -151,7 +182,7 @@ int history(market::YahooClient& client, const Args& args) {
     return 0;
 }
 
-int info(market::YahooClient& client, const Args& args) {
+int info(market::YahooClient& client, const Args& args, const Options&) {
     const market::CompanyDetails details = client.company_details(args[0]);
     if (!details.stand_in_for.empty())
         fmt::print(
@@ -177,7 +208,7 @@ market::Frequency frequency(const std::string& text) {
     throw Usage("the frequency is annual or quarterly, not \"" + shown(text) + "\"");
 }
 
-int statement(market::YahooClient& client, const Args& args) {
+int statement(market::YahooClient& client, const Args& args, const Options&) {
     const auto t = client.statement(args[0], statement_kind(args[1]), frequency(args[2]));
     if (t.empty()) {
         std::fputs("quorvane-cli: no financials available\n", stderr);
@@ -205,7 +236,7 @@ int statement(market::YahooClient& client, const Args& args) {
     return 0;
 }
 
-int doctor(market::YahooClient& client, const Args& args) {
+int doctor(market::YahooClient& client, const Args& args, const Options&) {
     return print_diagnosis(client, args.empty() ? "AAPL" : args[0]);
 }
 
@@ -236,7 +267,7 @@ struct Command {
     const char* name;
     std::size_t min_args, max_args;
     void (*check)(const Args&);
-    int (*run)(market::YahooClient&, const Args&);
+    int (*run)(market::YahooClient&, const Args&, const Options&);
 };
 
 const Command kCommands[] = {
@@ -361,14 +392,6 @@ void check_ca_file(const std::string& path) {
         throw Usage("--ca-file \"" + shown(path) + "\" " + problem);
 }
 
-struct Options {
-    market::YahooSettings settings;
-    std::chrono::milliseconds timeout = std::chrono::seconds(30);
-    Args command;
-    bool help = false;
-    bool version = false;
-};
-
 Options parse_options(int argc, char** argv) {
     Options o;
     bool consent_given = false, options_ended = false;
@@ -388,6 +411,8 @@ Options parse_options(int argc, char** argv) {
             o.help = true;
         else if (a == "--version")
             o.version = true;
+        else if (a == "--extended-hours")
+            o.hours = market::Hours::Extended;
         else if (a == "--timeout")
             o.timeout = parse_timeout(value());
         else if (a == "--api-host")
@@ -420,12 +445,18 @@ int run(Options options) {
         if (operands.size() < c.min_args || operands.size() > c.max_args)
             throw Usage("wrong number of arguments for " + name);
         c.check(operands);
+        if (options.hours == market::Hours::Extended && name != "history")
+            throw Usage("--extended-hours is an option of history, not of " + name);
         if (!options.settings.ca_file.empty()) check_ca_file(options.settings.ca_file);
         // One time limit for the whole command, shared by all its requests.
         options.settings.total_timeout = options.timeout;
         options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;
         market::YahooClient client(std::move(options.settings));
-        return c.run(client, operands);
+        // A busy service is waited for once; the wait is said where the user looks.
+        client.on_busy([](std::chrono::milliseconds wait) {
+            fmt::print(stderr, "quorvane-cli: {}\n", market::busy_wait_text(wait));
+        });
+        return c.run(client, operands, options);
     }
     throw Usage("unknown command " + shown(name));
 }

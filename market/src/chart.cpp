@@ -98,6 +98,35 @@ void read_meta(const element& result, ChartAnswer& answer) {
     answer.quote.clock = answer.table.clock;
 }
 
+// The regular sessions the answer names. tradingPeriods lists each day's (a list of one)
+// in an answer without pre- and post-market bars, and is an object of the three kinds
+// of session, each listed so, in one with them; meta's trading day adds today's.
+void read_sessions(const element& result, ChartAnswer& answer) {
+    element periods;
+    array days;
+    if (result["meta"]["tradingPeriods"].get(periods) == SUCCESS &&
+        (periods.is_object() ? periods["regular"].get_array().get(days)
+                             : periods.get_array().get(days)) == SUCCESS) {
+        for (element day : days) {
+            array sessions;
+            if (day.get_array().get(sessions) != SUCCESS) continue;
+            for (element session : sessions) {
+                const double start = json::number(session["start"]);
+                const double end = json::number(session["end"]);
+                if (start >= double(kEarliest) && end <= double(kLatest) && start < end)
+                    answer.sessions.push_back({std::int64_t(start), std::int64_t(end)});
+            }
+        }
+    }
+    if (const auto& today = answer.quote.trading_day;
+        today && today->regular.start < today->regular.end)
+        answer.sessions.push_back({today->regular.start, today->regular.end});
+    std::sort(answer.sessions.begin(), answer.sessions.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    answer.sessions.erase(std::unique(answer.sessions.begin(), answer.sessions.end()),
+                          answer.sessions.end());
+}
+
 // ------------------------------------------------------------- the bars
 
 // Offsets of the exchange's clock, with the last looked-up period kept: consecutive
@@ -322,15 +351,18 @@ void merge_live_bar(Bars& bars, Interval interval) {
     }
 }
 
+// The table's column of each value column but the adjusted close, which is in the
+// prices by then.
+constexpr std::array<std::optional<std::vector<double>> PriceTable::*, kAdjClose> kTableColumns = {
+    &PriceTable::open, &PriceTable::high, &PriceTable::low, &PriceTable::close,
+    &PriceTable::volume};
+
 // The columns become the table's; nothing is copied.
 void fill_table(Bars& bars, PriceTable& table) {
     if (bars.size() == 0) return;
     table.date = std::move(bars.t);
-    table.open = std::move(bars.values[kOpen]);
-    table.high = std::move(bars.values[kHigh]);
-    table.low = std::move(bars.values[kLow]);
-    table.close = std::move(bars.values[kClose]);
-    table.volume = std::move(bars.values[kVolume]);
+    for (std::size_t c = 0; c < kTableColumns.size(); ++c)
+        table.*kTableColumns[c] = std::move(bars.values[c]);
 }
 
 // ------------------------------------------------------------------ events
@@ -385,6 +417,86 @@ std::vector<PriceEvent> read_events(const element& result, Interval interval,
 
 }  // namespace
 
+ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector<Span>& windows,
+                              Interval interval, std::string_view what) {
+    if (pieces.empty()) return {};
+    ChartAnswer& newest = pieces.back();
+    // The pieces are one history only when they read the same clock and count in the
+    // same money; where one does not say, it says nothing against the others.
+    for (const char* key : {"exchangeTimezoneName", "currency"}) {
+        const auto named = newest.meta.find(key);
+        if (named == newest.meta.end()) continue;
+        for (const ChartAnswer& piece : pieces)
+            if (const auto it = piece.meta.find(key);
+                it != piece.meta.end() && it->second != named->second)
+                throw MarketError(
+                    ErrorKind::BadBody,
+                    fmt::format("The service answered pieces that do not belong together for "
+                                "{}; try again.",
+                                what));
+    }
+
+    // Each window's bars within its own span: a bar the service repeats at a window's
+    // edge, or the live bar it appends to a window that ends in the past, belongs to
+    // another window. Only the newest window's bars may lie past its end.
+    Bars bars;
+    std::size_t total = 0;
+    for (const ChartAnswer& piece : pieces) total += piece.table.size();
+    bars.t.reserve(total);
+    for (std::size_t c = 0; c < kTableColumns.size(); ++c)
+        for (const ChartAnswer& piece : pieces)
+            if (piece.table.*kTableColumns[c] && !bars.values[c]) bars.values[c].emplace();
+    for (auto& column : bars.values)
+        if (column) column->reserve(total);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const PriceTable& table = pieces[i].table;
+        const Span window = windows[i];
+        const bool last = i + 1 == pieces.size();
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            if (table.date[k] < window.start || (!last && table.date[k] >= window.end)) continue;
+            bars.t.push_back(table.date[k]);
+            for (std::size_t c = 0; c < kTableColumns.size(); ++c)
+                if (bars.values[c])
+                    bars.values[c]->push_back(
+                        table.*kTableColumns[c] ? (*(table.*kTableColumns[c]))[k] : kMissing);
+        }
+    }
+    // Windows that overlap or came back in another order: one series, in time order,
+    // a bar on the same stamp once, by the rule of a single answer's live bar.
+    bars.day.resize(bars.size());
+    merge_live_bar(bars, interval);
+
+    ChartAnswer joined;
+    joined.granularity = std::move(newest.granularity);
+    joined.meta = std::move(newest.meta);
+    joined.quote = std::move(newest.quote);
+    joined.table.clock = newest.table.clock;
+    fill_table(bars, joined.table);
+    for (ChartAnswer& piece : pieces) {
+        joined.events.insert(joined.events.end(), piece.events.begin(), piece.events.end());
+        joined.dropped.insert(joined.dropped.end(), piece.dropped.begin(), piece.dropped.end());
+    }
+    const auto event_key = [](const PriceEvent& e) { return std::pair(e.date, int(e.kind)); };
+    std::stable_sort(
+        joined.events.begin(), joined.events.end(),
+        [&](const PriceEvent& a, const PriceEvent& b) { return event_key(a) < event_key(b); });
+    joined.events.erase(std::unique(joined.events.begin(), joined.events.end(),
+                                    [&](const PriceEvent& a, const PriceEvent& b) {
+                                        return event_key(a) == event_key(b);
+                                    }),
+                        joined.events.end());
+    std::sort(joined.dropped.begin(), joined.dropped.end());
+    joined.dropped.erase(std::unique(joined.dropped.begin(), joined.dropped.end()),
+                         joined.dropped.end());
+    for (ChartAnswer& piece : pieces)
+        joined.sessions.insert(joined.sessions.end(), piece.sessions.begin(), piece.sessions.end());
+    std::sort(joined.sessions.begin(), joined.sessions.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    joined.sessions.erase(std::unique(joined.sessions.begin(), joined.sessions.end()),
+                          joined.sessions.end());
+    return joined;
+}
+
 ChartAnswer read_chart(std::string_view body, Interval interval, std::string_view what) {
     try {
         const BarArrays arrays = find_bar_arrays(body);
@@ -402,6 +514,7 @@ ChartAnswer read_chart(std::string_view body, Interval interval, std::string_vie
 
         ChartAnswer answer;
         read_meta(result, answer);
+        read_sessions(result, answer);
         answer.events = read_events(result, interval, answer.table.clock);
         std::size_t stamps = 0;
         Bars bars = read_columns(arrays, result, found, stamps);

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "ascii.h"
+#include "busy.h"
 #include "curl.h"
 #include "market/errors.h"
 #include "url_parts.h"
@@ -91,6 +92,8 @@ struct Job {
     CurlSlist headers;
     Sink sink;
     std::vector<std::string> set_cookies;  // of the last response's header block
+    std::optional<std::string> retry_after;  // of the last response's header block
+    bool retried = false;                    // asked once more after a busy answer
     char error[CURL_ERROR_SIZE] = {0};
     std::promise<PendingResponse::Outcome> done;
 
@@ -111,16 +114,22 @@ size_t read_header(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     const std::string_view line(data, n);
     // A new status line (after an interim 1xx answer) starts a new header block.
-    if (line.rfind("HTTP/", 0) == 0) job->set_cookies.clear();
-    constexpr std::string_view kSetCookie = "set-cookie:";
-    if (line.size() > kSetCookie.size()) {
-        if (ascii_lower(line.substr(0, kSetCookie.size())) == kSetCookie) {
-            std::string_view value = line.substr(kSetCookie.size());
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
-                value.remove_suffix(1);
-            job->set_cookies.emplace_back(value);
-        }
+    if (line.rfind("HTTP/", 0) == 0) {
+        job->set_cookies.clear();
+        job->retry_after.reset();
     }
+    const auto value_of = [&](std::string_view name) -> std::optional<std::string_view> {
+        if (line.size() <= name.size() || ascii_lower(line.substr(0, name.size())) != name)
+            return std::nullopt;
+        std::string_view value = line.substr(name.size());
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.remove_suffix(1);
+        return value;
+    };
+    if (job->request.session)
+        if (const auto cookie = value_of("set-cookie:")) job->set_cookies.emplace_back(*cookie);
+    if (job->request.retry_when_busy)
+        if (const auto wait = value_of("retry-after:")) job->retry_after.emplace(*wait);
     return n;
 }
 
@@ -145,6 +154,9 @@ struct HttpTransport::Impl {
     void run();
     void begin(std::unique_ptr<Job> job);
     void finish(CURL* handle, CURLcode code);
+    // Whether `job`, answered `response`, waits to ask a busy service once more; it
+    // then rests until its time comes.
+    bool rest_when_busy(std::unique_ptr<Job>& job, const HttpResponse& response);
     void configure(Job& job);
     void shut_down();
 
@@ -162,8 +174,13 @@ struct HttpTransport::Impl {
     std::thread network;
     std::once_flag shut_down_once;
 
+    std::mutex listener_mutex;
+    BusyListener busy_listener;
+
     // The network thread's own.
     std::map<CURL*, std::unique_ptr<Job>> running;
+    // Transfers waiting to ask a busy service once more, by when.
+    std::multimap<std::chrono::steady_clock::time_point, std::unique_ptr<Job>> resting;
     std::vector<CurlEasy> idle;
     std::set<std::string> multiplexing;  // authorities that answered over HTTP/2 or later
 };
@@ -223,7 +240,7 @@ void HttpTransport::Impl::configure(Job& job) {
     if (request.compressed) set(h, CURLOPT_ACCEPT_ENCODING, "");
     if (!request.user_agent.empty()) set(h, CURLOPT_USERAGENT, request.user_agent.c_str());
     if (job.headers.get()) set(h, CURLOPT_HTTPHEADER, job.headers.get());
-    if (request.session) {
+    if (request.session || request.retry_when_busy) {
         set(h, CURLOPT_HEADERFUNCTION, &read_header);
         set(h, CURLOPT_HEADERDATA, static_cast<void*>(&job));
     }
@@ -307,7 +324,32 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     // A connect-only handle keeps its connection, which no other transfer can use.
     if (!job->request.connect_only && idle.size() < kIdleHandles)
         idle.push_back(std::move(job->handle));
+    if (rest_when_busy(job, response)) return;
     job->done.set_value({std::move(response), std::nullopt});
+}
+
+bool HttpTransport::Impl::rest_when_busy(std::unique_ptr<Job>& job, const HttpResponse& response) {
+    if (!job->request.retry_when_busy || job->retried ||
+        !busy_answer(response.status, response.body))
+        return false;
+    const auto wait = busy_wait(job->retry_after, std::chrono::system_clock::now());
+    const auto due = std::chrono::steady_clock::now() + wait;
+    // Past the caller's time, the busy answer is the answer.
+    if (settings.deadline && due >= *settings.deadline) return false;
+    BusyListener listener;
+    {
+        std::lock_guard lock(listener_mutex);
+        listener = busy_listener;
+    }
+    if (listener) listener(wait);
+    // The same request afresh: a handle, headers and body of its own.
+    auto again = std::make_unique<Job>();
+    again->request = std::move(job->request);
+    again->what = std::move(job->what);
+    again->done = std::move(job->done);
+    again->retried = true;
+    resting.emplace(due, std::move(again));
+    return true;
 }
 
 void HttpTransport::Impl::run() {
@@ -319,12 +361,25 @@ void HttpTransport::Impl::run() {
             fresh.swap(incoming);
         }
         for (auto& job : fresh) begin(std::move(job));
+        for (auto now = std::chrono::steady_clock::now();
+             !resting.empty() && resting.begin()->first <= now;) {
+            begin(std::move(resting.begin()->second));
+            resting.erase(resting.begin());
+        }
         int still_running = 0;
         curl_multi_perform(multi, &still_running);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left))
             if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // Awake when the first resting transfer is due; a new one or the end wakes it
+        // sooner.
+        int wait_ms = 1000;
+        if (!resting.empty()) {
+            const auto until = std::chrono::ceil<std::chrono::milliseconds>(
+                resting.begin()->first - std::chrono::steady_clock::now());
+            wait_ms = int(std::clamp<std::int64_t>(until.count(), 0, wait_ms));
+        }
+        curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
     }
     // Closing: whoever still waits learns it at once.
     for (auto& [handle, job] : running) {
@@ -332,6 +387,8 @@ void HttpTransport::Impl::run() {
         job->closed();
     }
     running.clear();
+    for (auto& [due, job] : resting) job->closed();
+    resting.clear();
     std::lock_guard lock(mutex);
     for (auto& job : incoming) job->closed();
     incoming.clear();
@@ -385,6 +442,11 @@ HttpResponse HttpTransport::perform(HttpRequest request, std::string what) {
 }
 
 void HttpTransport::shut_down() { impl_->shut_down(); }
+
+void HttpTransport::on_busy(BusyListener listener) {
+    std::lock_guard lock(impl_->listener_mutex);
+    impl_->busy_listener = std::move(listener);
+}
 
 CookieJar& HttpTransport::cookies() { return impl_->jar; }
 

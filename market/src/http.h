@@ -10,6 +10,7 @@
 #include "internal.h"
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct HttpRequest {
     bool suppress_accept = false;                      // drop libcurl's default "Accept: */*"
     std::optional<std::chrono::milliseconds> timeout;  // instead of the settings' total
     bool connect_only = false;  // DNS + TCP + TLS and nothing else (the doctor)
+    // When the service answers that it is too busy, wait what it asks (within bounds)
+    // and ask once more; the caller gets the second answer.
+    bool retry_when_busy = false;
 };
 
 struct HttpResponse {
@@ -83,9 +87,15 @@ public:
     // Starts a transfer and waits for it.
     HttpResponse perform(HttpRequest request, std::string what);
 
-    // Ends every transfer at once, failing those still running; later ones fail too.
-    // The client's destructor uses it so that nothing waits for the network.
+    // Ends every transfer at once, failing those still running or waiting to ask a
+    // busy service again; later ones fail too. The client's destructor uses it so that
+    // nothing waits for the network.
     void shut_down();
+
+    // Told, on the network thread, how long a transfer waits for a busy service
+    // before it asks again; replaces the one before, and an empty one tells no one.
+    using BusyListener = std::function<void(std::chrono::milliseconds)>;
+    void on_busy(BusyListener listener);
 
     CookieJar& cookies();
     TransportStats stats() const;

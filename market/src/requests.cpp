@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "busy.h"
 #include "market/readers.h"
 #include "market/text.h"
 
@@ -15,6 +16,7 @@ HttpRequest api_request(const YahooSettings& settings, std::string url) {
     r.url = std::move(url);
     r.user_agent = settings.user_agent;
     r.headers = {"Accept: application/json,text/plain,*/*", "Accept-Language: en-US,en;q=0.9"};
+    r.retry_when_busy = true;
     return r;
 }
 
@@ -50,8 +52,8 @@ MarketError rate_limited() {
 }
 
 void expect_ok(const HttpResponse& r, const std::string& what) {
+    if (busy_answer(r.status, r.body)) throw rate_limited();
     if (r.status >= 200 && r.status < 300) return;
-    if (r.status == 429) throw rate_limited();
     const std::string description = service_error_description(r.body);
     if (!description.empty())
         throw MarketError(ErrorKind::Service, clip(escape_controls(description)),

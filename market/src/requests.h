@@ -13,7 +13,8 @@
 
 namespace market {
 
-// A GET of the service's API, with the headers a browser's script sends.
+// A GET of the service's API, with the headers a browser's script sends; asked once
+// more after a wait when the service answers that it is too busy.
 HttpRequest api_request(const YahooSettings& settings, std::string url);
 
 // "404 Not Found"; "HTTP 418" for a status without a phrase here.
@@ -22,8 +23,9 @@ std::string status_phrase(long status);
 // What a 429 answer means to the user, whichever request got it.
 MarketError rate_limited();
 
-// Turns a non-2xx answer into the error a person can act on: the service's own
-// description when the body carries one, else the status.
+// Turns a non-2xx answer, or one saying the service is too busy, into the error a
+// person can act on: the service's own description when the body carries one, else the
+// status.
 void expect_ok(const HttpResponse& r, const std::string& what);
 
 // Whether the time allowed for the whole of the caller's work has run out, or so

@@ -65,4 +65,9 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+std::string busy_wait_text(std::chrono::milliseconds wait) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    return "The service is busy; trying again in " + std::to_string(seconds) + " s\u2026";
+}
+
 }  // namespace market

@@ -14,6 +14,7 @@
 #include "client_impl.h"
 #include "market/errors.h"
 #include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "market/quote.h"
 #include "market/readers.h"
 #include "market/text.h"
@@ -49,26 +50,64 @@ YahooClient::Impl::~Impl() {
     if (warm.joinable()) warm.join();
 }
 
-ChartAnswer YahooClient::Impl::chart(const std::string& symbol, const std::string& query,
-                                     Interval interval) {
-    const std::string what = "the price history of " + clip(symbol);
-    HttpResponse r = http.perform(api_request(settings, settings.api_host + "/v8/finance/chart/" +
-                                                            path_segment(symbol) + "?" + query),
-                                  what);
-    expect_ok(r, what);
-    return read_chart(r.body, interval, what);
+PendingResponse YahooClient::Impl::start_chart(const std::string& symbol,
+                                               const std::string& query) {
+    return http.start(api_request(settings, settings.api_host + "/v8/finance/chart/" +
+                                                path_segment(symbol) + "?" + query),
+                      chart_what(symbol));
 }
 
-ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
-                                       Interval interval) {
+ChartAnswer YahooClient::Impl::chart(const std::string& symbol, const std::string& query,
+                                     Interval interval) {
+    HttpResponse r = start_chart(symbol, query).get();
+    expect_ok(r, chart_what(symbol));
+    return read_chart(r.body, interval, chart_what(symbol));
+}
+
+ChartAnswer YahooClient::Impl::pieces(const std::string& symbol, const std::vector<Span>& windows,
+                                      const std::string& query, Interval interval) {
+    // All windows go out at once, on the pooled connections: the whole history in the
+    // time of one answer.
+    std::vector<PendingResponse> pending;
+    for (const Span& w : windows)
+        pending.push_back(
+            start_chart(symbol, fmt::format("period1={}&period2={}", w.start, w.end) + query));
+    // In window order: the first window that failed is the one the message tells of,
+    // and no history is made of the others as if it were whole.
+    std::vector<ChartAnswer> answers;
+    for (PendingResponse& answer : pending) {
+        HttpResponse r = answer.get();
+        expect_ok(r, chart_what(symbol));
+        answers.push_back(read_chart(r.body, interval, chart_what(symbol)));
+    }
+    return join_chart_pieces(std::move(answers), windows, interval, chart_what(symbol));
+}
+
+ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period, Interval interval,
+                                       Hours hours) {
     require_symbol(symbol);
     const bool long_bars = !interval.intraday();
+    const bool extended = hours == Hours::Extended && !long_bars;
     const std::string common = "&interval=" + percent_encode(interval.text(), true) +
-                               "&includePrePost=false&events=div%7Csplit";
+                               "&includePrePost=" + (extended ? "true" : "false") +
+                               "&events=div%7Csplit";
+    const auto span = [&](std::int64_t start, std::int64_t end) {
+        return fmt::format("period1={}&period2={}", start, end) + common;
+    };
     auto by_span = [&] {
         const std::int64_t now = now_seconds();
-        return fmt::format("period1={}&period2={}", period.start(now), now) + common;
+        return span(period.start(now), now);
     };
+    if (!long_bars) {
+        // A period further back than the service keeps such bars would be refused
+        // whole: what it keeps is asked for instead, in as many windows as one request
+        // may span.
+        const std::int64_t now = now_seconds();
+        const Reach kept = reach(period, interval, now);
+        const std::vector<Span> windows = request_windows({kept.start, now}, interval);
+        if (windows.size() > 1) return pieces(symbol, windows, common, interval);
+        if (kept.clamped) return chart(symbol, span(kept.start, now), interval);
+    }
     // "max" by range comes back coarsened (monthly or quarterly bars for a daily
     // request); an explicit span does not.
     const bool span_first = period == "max" && long_bars;
@@ -105,6 +144,7 @@ void YahooClient::Impl::warm_up() {
     for (const std::string& host : {settings.crumb_host, settings.api_host}) {
         HttpRequest r = api_request(settings, host + "/");
         r.method = HttpMethod::Head;
+        r.retry_when_busy = false;  // nobody waits for it
         opened.push_back(
             http.start(std::move(r), "opening a connection to " + url_authority(host)));
     }
@@ -137,6 +177,10 @@ void YahooClient::warm_up() {
     impl_->warm = std::thread([impl = impl_.get()] { impl->warm_up(); });
 }
 
+void YahooClient::on_busy(BusyListener listener) { impl_->http.on_busy(std::move(listener)); }
+
+void YahooClient::shut_down() { impl_->http.shut_down(); }
+
 bool YahooClient::warmed_up() const {
     return impl_->warmed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -158,7 +202,10 @@ Value YahooClient::search(const std::string& query) {
                             "/v1/finance/search?q=" + percent_encode(query, true) +
                             "&quotesCount=10&newsCount=0&listsCount=0&enableFuzzyQuery=false"
                             "&enableCb=false";
-    HttpResponse r = impl_->http.perform(api_request(impl_->settings, url), "the company search");
+    // The type-ahead asks again as the user types; a busy service is not waited for.
+    HttpRequest request = api_request(impl_->settings, url);
+    request.retry_when_busy = false;
+    HttpResponse r = impl_->http.perform(std::move(request), "the company search");
     expect_ok(r, "the company search");
     return read_search(r.body);
 }
@@ -183,8 +230,9 @@ std::vector<SearchResult> YahooClient::direct_search(const std::string& query, i
     }
 }
 
-PriceTable YahooClient::history(const std::string& symbol, Period period, Interval interval) {
-    return impl_->history(symbol, period, interval).table;
+PriceTable YahooClient::history(const std::string& symbol, Period period, Interval interval,
+                                Hours hours) {
+    return impl_->history(symbol, period, interval, hours).table;
 }
 
 std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
@@ -221,7 +269,7 @@ CompanyDetails YahooClient::company_details(const std::string& symbol) {
 }
 
 HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period period,
-                                             Interval interval) {
+                                             Interval interval, Hours hours) {
     require_symbol(symbol);
     // The details go out with the history, not after it: one round trip for both.
     // Their failure stays on their thread: the history just received names the
@@ -233,7 +281,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
             return CompanyDetails{};
         }
     });
-    ChartAnswer answer = impl_->history(symbol, period, interval);
+    ChartAnswer answer = impl_->history(symbol, period, interval, hours);
     HistoryAndInfo out;
     CompanyDetails got = details.get();
     out.info = std::move(got.fields);
@@ -244,6 +292,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
     out.history = std::move(answer.table);
     out.events = std::move(answer.events);
     out.dropped = std::move(answer.dropped);
+    out.sessions = std::move(answer.sessions);
     return out;
 }
 

@@ -24,7 +24,8 @@ class WarmingMarket final : public market::MarketData {
 public:
     market::Value search(const std::string&) override { return {}; }
     std::vector<market::SearchResult> direct_search(const std::string&, int) override { return {}; }
-    market::PriceTable history(const std::string&, market::Period, market::Interval) override {
+    market::PriceTable history(const std::string&, market::Period, market::Interval,
+                               market::Hours) override {
         return {};
     }
     std::map<std::string, std::string> info(const std::string&) override { return {}; }

@@ -6,12 +6,20 @@
 //   --details SYMBOL=FILE      answer the company details of SYMBOL with the JSON in FILE
 //   --timeseries SYMBOL=FILE   answer the statement requests of SYMBOL from the JSON in
 //                              FILE (annual and quarterly series side by side)
+//   --minutes SYMBOL           answer the intraday chart requests of SYMBOL with minute
+//                              bars of the span asked for (pre- and post-market too)
+//   --busy SECONDS             (before --minutes) answer its first request 429, with
+//                              Retry-After SECONDS
 // so that any recorded or hand-made history or statement can be looked at in the window.
 #include <QApplication>
 #include <QStringList>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "app/finance_app.h"
 #include "support/fake_yahoo.h"
@@ -21,7 +29,31 @@ int main(int argc, char** argv) {
     FakeYahoo fake;
     install_aapl_scenario(fake);
     const QStringList args = QApplication::arguments();
+    auto busy = std::make_shared<std::string>();  // the Retry-After of a first answer 429
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--busy")) {
+            *busy = args[++i].toStdString();
+            continue;
+        }
+        if (args[i] == QLatin1String("--minutes")) {
+            const std::string path = "/v8/finance/chart/" + args[++i].toStdString();
+            fake.get(path, [busy, daily = FakeYahoo::fixture("market/chart_aapl_daily.json")](
+                               const FakeRequest& r) {
+                static std::mutex mutex;  // windows of minute bars come in side by side
+                std::string wait;
+                {
+                    std::lock_guard lock(mutex);
+                    wait = std::exchange(*busy, std::string());
+                }
+                if (!wait.empty())
+                    return FakeResponse::text("Edge: Too Many Requests", 429)
+                        .with_header("Retry-After", wait);
+                const auto interval = market::Interval::parse(r.param("interval"));
+                return interval && interval->intraday() ? minute_chart_answer(r)
+                                                        : FakeResponse::json(daily);
+            });
+            continue;
+        }
         const bool chart = args[i] == QLatin1String("--chart");
         const bool details = args[i] == QLatin1String("--details");
         if (!chart && !details && args[i] != QLatin1String("--timeseries")) continue;

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "market/csv.h"
+#include "market/exchange_clock.h"
 #include "support/csv_reader.h"
 #include "support/fake_yahoo.h"
 #include "support/process.h"
@@ -97,6 +102,69 @@ TEST_F(Cli, FailuresExitNonZeroWithTheReason) {
     const ProcessRun usage = cli({"statement", "AAPL", "income"});
     EXPECT_NE(usage.exit_code, 0);
     EXPECT_FALSE(usage.err.empty());
+}
+
+// A busy service is waited for once, and the wait is said on standard error.
+TEST_F(Cli, ABusyServiceIsWaitedForOnceAndSaidOnStandardError) {
+    fake.serve_sequence(
+        "/v8/finance/chart/AAPL",
+        {FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "1"),
+         FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"))});
+    const ProcessRun r = cli({"history", "AAPL", "6mo", "1d"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "quorvane-cli: The service is busy; trying again in 1 s…\n");
+    EXPECT_EQ(lines_of(r.out).size(), 11u);
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
+}
+
+// A month of minute bars: what the service keeps, asked for in five windows, written
+// as one series; standard error says where it was cut.
+TEST_F(Cli, HistoryOfAMonthOfMinuteBarsIsTheJoinedSeries) {
+    fake.get("/v8/finance/chart/AAPL", [](const FakeRequest& r) { return minute_chart_answer(r); });
+    const ProcessRun r = cli({"history", "AAPL", "1mo", "1m"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto requests = fake.requests_to("/v8/finance/chart/AAPL");
+    ASSERT_EQ(requests.size(), 5u);
+    std::int64_t start = INT64_MAX, end = 0;
+    for (const FakeRequest& q : requests) {
+        start = std::min<std::int64_t>(start, std::stoll(q.param("period1")));
+        end = std::max<std::int64_t>(end, std::stoll(q.param("period2")));
+    }
+    const market::LocalTime from = market::ExchangeClock().local_time(start);
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02u-%02u", from.year, from.month, from.day);
+    EXPECT_EQ(r.err,
+              std::string("quorvane-cli: 1m bars reach back 30 days; fetched from ") + date + "\n");
+
+    const market::ExchangeClock new_york("America/New_York");
+    const std::vector<std::int64_t> stamps = minute_stamps(start, end);
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), stamps.size() + 1);
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        const std::string close = market::csv::real_text(minute_close(stamps[i]));
+        ASSERT_EQ(lines[i + 1], market::csv::iso_timestamp(stamps[i], new_york) + "," + close +
+                                    "," + close + "," + close + "," + close + "," +
+                                    std::to_string(stamps[i] % 1000) + "\r");
+    }
+}
+
+// The pre- and post-market bars of a history are the option's; other commands refuse it.
+TEST_F(Cli, ExtendedHoursAreAnOptionOfHistory) {
+    const ProcessRun r = cli({"--extended-hours", "history", "AAPL", "5d", "5m"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto requests = fake.requests_to("/v8/finance/chart/AAPL");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].param("includePrePost"), "true");
+    fake.clear_requests();
+    ASSERT_EQ(cli({"history", "AAPL", "5d", "5m"}).exit_code, 0);
+    EXPECT_EQ(fake.requests_to("/v8/finance/chart/AAPL")[0].param("includePrePost"), "false");
+
+    const ProcessRun info = cli({"--extended-hours", "info", "AAPL"});
+    EXPECT_EQ(info.exit_code, 2);
+    EXPECT_TRUE(contains(info.err, "--extended-hours is an option of history, not of info"))
+        << info.err;
+    const ProcessRun help = cli({"--help"});
+    EXPECT_TRUE(contains(help.out, "--extended-hours")) << help.out;
 }
 
 // ---- dates on the exchange's clock ----

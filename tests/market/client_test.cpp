@@ -8,16 +8,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "market/errors.h"
+#include "market/history_span.h"
 #include "market/quote.h"
 #include "market/readers.h"
 #include "market/yahoo_client.h"
@@ -140,12 +143,14 @@ TEST_F(ClientTest, AStatementIsOneRequestAndChunksOnlyWhenThatIsRefused) {
     }
 
     // Too many requests is no refusal of the long URL: asking again in chunks would
-    // only make it worse.
+    // only make it worse. The whole statement is asked for once more, after the wait.
     fake.clear_requests();
-    fake.serve(series, FakeResponse::text("Edge: Too Many Requests", 429));
+    fake.serve(series,
+               FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"));
     YahooClient limited(fake.settings());
     EXPECT_THROW(limited.statement("AAPL", StatementKind::Balance, Frequency::Annual), MarketError);
-    EXPECT_EQ(fake.count(series), 1);
+    ASSERT_EQ(fake.count(series), 2);
+    for (const auto& r : fake.requests_to(series)) EXPECT_EQ(keys_of(r), 197);
 }
 
 // ---------------------------------------------------------------- direct search
@@ -246,6 +251,161 @@ TEST_F(ClientTest, MaxDailyAsksBySpanAndCoarsenedAnswersAreAskedAgain) {
 
 // One plain sentence and what to do; what came instead, or what the network library
 // said, only in the details.
+// Intraday bars for a period further back than the service keeps them are asked for
+// by the span it keeps, an hour inside its limit; a period within it by its name.
+TEST_F(ClientTest, IntradayPeriodsBeyondWhatTheServiceKeepsAskForWhatItKeeps) {
+    fake.serve_fixture(kChart, "market/chart_aapl_daily.json");
+    const struct {
+        Period period;
+        Interval interval;
+        std::int64_t kept_days;  // 0: asked for by the period's name
+    } cases[] = {
+        {"5d", "1m", 0},  {"1mo", "2m", 0},   {"3mo", "5m", 60}, {"6mo", "90m", 60},
+        {"1y", "60m", 0}, {"2y", "60m", 730}, {"5y", "1h", 730}, {"5y", "1d", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.period.text()) + " of " + std::string(c.interval.text()));
+        fake.clear_requests();
+        const std::int64_t before = now_seconds();
+        EXPECT_FALSE(client->history("AAPL", c.period, c.interval).empty());
+        const std::int64_t after = now_seconds();
+        const auto requests = fake.requests_to(kChart);
+        ASSERT_EQ(requests.size(), 1u);
+        const FakeRequest& r = requests[0];
+        EXPECT_EQ(r.param("interval"), c.interval.text());
+        if (c.kept_days == 0) {
+            EXPECT_EQ(r.param("range"), c.period.text());
+            continue;
+        }
+        EXPECT_EQ(r.param("range"), "");
+        const std::int64_t start = std::stoll(r.param("period1"));
+        const std::int64_t end = std::stoll(r.param("period2"));
+        EXPECT_GE(end, before);
+        EXPECT_LE(end, after);
+        EXPECT_EQ(end - start, c.kept_days * 86400 - 3600);
+    }
+}
+
+// ------------------------------------------------------- minute bars in windows
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+
+// Which of a month's five windows of minute bars the request asks for, oldest first.
+int window_of(const FakeRequest& r) {
+    return int((std::stoll(r.param("period1")) - (now_seconds() - 30 * kDay)) / (7 * kDay));
+}
+
+// The series the month's windows make together: every bar once, in time order, the
+// newest window's live bar (at `live`, 0 for none) among them.
+void expect_month_joined(const PriceTable& t, const std::vector<FakeRequest>& requests,
+                         std::int64_t live) {
+    ASSERT_EQ(requests.size(), 5u);
+    std::vector<Span> windows;
+    for (const FakeRequest& r : requests)
+        windows.push_back({std::stoll(r.param("period1")), std::stoll(r.param("period2"))});
+    std::sort(windows.begin(), windows.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (std::size_t i = 1; i < windows.size(); ++i)
+        EXPECT_EQ(windows[i].start, windows[i - 1].end) << "windows leave no gap and overlap not";
+    for (const Span& w : windows) EXPECT_LE(w.end - w.start, 7 * kDay);
+    EXPECT_EQ(windows.back().end - windows.front().start, 30 * kDay - 3600);
+    std::vector<std::int64_t> expected = minute_stamps(windows.front().start, windows.back().end);
+    if (live != 0) expected.push_back(live);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_EQ(t.date, expected);
+    ASSERT_TRUE(t.close && t.volume);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        ASSERT_EQ((*t.close)[i], minute_close(t.date[i])) << i;
+        ASSERT_EQ((*t.volume)[i], double(t.date[i] % 1000)) << i;
+    }
+    EXPECT_EQ(t.clock.zone_name(), "America/New_York");
+}
+
+}  // namespace
+
+// A month of minute bars is five windows of at most seven days, all out at once and
+// joined exactly, however the service answers at the edges and in whatever order.
+TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
+    struct Case {
+        const char* name;
+        MinuteChart how;
+        bool oldest_last;  // the oldest window's answer arrives after the others
+        bool live;         // every window's answer ends with the running price
+    } cases[] = {
+        {"as asked", {}, false, false},
+        {"the bar at each edge in both windows", {.repeat_edge = true}, false, false},
+        {"out of order", {}, true, false},
+        {"a live bar in every answer", {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        // The server's threads get copies: what they read is known to them before any
+        // answer leaves, and the answers' way back is no synchronisation a thread checker sees.
+        auto live = std::make_shared<std::atomic<std::int64_t>>(0);
+        fake.get(kChart, [this, c, live](const FakeRequest& r) {
+            MinuteChart how = c.how;
+            if (c.live) {
+                // The running price when each window was answered: not on a whole
+                // minute, and past the end of every window but the newest.
+                how.live_at = now_seconds() - 17 - window_of(r);
+                if (window_of(r) == 4) *live = how.live_at;
+            }
+            if (c.oldest_last && window_of(r) == 0) {
+                EXPECT_TRUE(fake.wait_for(kChart, 5, 5s));
+                std::this_thread::sleep_for(50ms);  // the others' answers on their way
+            }
+            return minute_chart_answer(r, how);
+        });
+        const PriceTable t = client->history("AAPL", "1mo", "1m");
+        expect_month_joined(t, fake.requests_to(kChart), live->load());
+        if (c.live) {
+            EXPECT_EQ(std::count(t.date.begin(), t.date.end(), live->load()), 1);
+        }
+    }
+}
+
+// A window that fails fails the whole history with its own message: no series is
+// made of the others as if it were whole. Windows that cannot be one history are
+// refused.
+TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
+    const std::string refused =
+        R"({"chart":{"result":null,"error":{"code":"Unprocessable Entity","description":"The requested range must be within the last 30 days."}}})";
+    struct Case {
+        const char* name;
+        std::function<FakeResponse(const FakeRequest&)> third;  // the third window's answer
+        std::string message;
+    } cases[] = {
+        {"refused", [refused](const FakeRequest&) { return FakeResponse::json(refused, 422); },
+         "The requested range must be within the last 30 days."},
+        {"another zone",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.zone = "Europe/London"}); },
+         "The service answered pieces that do not belong together for the price history of "
+         "AAPL; try again."},
+        {"another currency",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.currency = "EUR"}); },
+         "The service answered pieces that do not belong together for the price history of "
+         "AAPL; try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        fake.get(kChart, [third = c.third](const FakeRequest& r) {
+            return window_of(r) == 2 ? third(r) : minute_chart_answer(r);
+        });
+        try {
+            client->history("AAPL", "1mo", "1m");
+            ADD_FAILURE() << "a history was made without the third window";
+        } catch (const MarketError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_EQ(fake.count(kChart), 5) << "no window is asked for again";
+    }
+}
+
 TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
     struct Case {
         const char* name;
@@ -254,7 +414,8 @@ TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
         std::string message_part;
         std::string details_part;
     } cases[] = {
-        {"429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited,
+        {"429", FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"),
+         ErrorKind::RateLimited,
          "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again", ""},
         {"503", FakeResponse::text("<html>oops</html>", 503), ErrorKind::Http,
          "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again "
@@ -304,6 +465,190 @@ TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
             EXPECT_EQ(std::string(e.what()).find(c.details_part), std::string::npos) << e.what();
         }
     }
+}
+
+// Pre- and post-market bars are asked for only of intraday bars; the answer's regular
+// sessions, in either shape the service writes them, come with the history.
+TEST_F(ClientTest, ExtendedHoursAskForPrePostAndBringTheRegularSessions) {
+    install_aapl_scenario(fake);
+    // With the extended sessions, tradingPeriods is an object of the three kinds.
+    fake.serve(
+        kChart,
+        FakeResponse::json(
+            R"({"chart":{"result":[{"meta":{"currency":"USD","exchangeTimezoneName":"America/New_York",)"
+            R"("currentTradingPeriod":{"regular":{"start":1000300,"end":1000400}},)"
+            R"("tradingPeriods":{"pre":[[{"start":900000,"end":900100}]],)"
+            R"("regular":[[{"start":1000100,"end":1000200}],[{"start":1000300,"end":1000400}]]}},)"
+            R"("timestamp":[1000050,1000150,1000250],"indicators":{"quote":[{"close":[1,2,3]}]}}],"error":null}})"));
+    const struct {
+        Interval interval;
+        Hours hours;
+        const char* pre_post;
+    } cases[] = {
+        {"5m", Hours::Extended, "true"},
+        {"5m", Hours::Regular, "false"},
+        {"1d", Hours::Extended, "false"},
+    };
+    for (const auto& c : cases) {
+        fake.clear_requests();
+        const HistoryAndInfo got = client->history_and_info("AAPL", "5d", c.interval, c.hours);
+        ASSERT_EQ(fake.count(kChart), 1);
+        EXPECT_EQ(fake.requests_to(kChart)[0].param("includePrePost"), c.pre_post)
+            << c.interval.text();
+        EXPECT_EQ(got.sessions, (std::vector<Span>{{1000100, 1000200}, {1000300, 1000400}}));
+    }
+}
+
+// ------------------------------------------------------------ a busy service
+
+namespace {
+
+FakeResponse busy(const char* retry_after = "0") {
+    return FakeResponse::text("Edge: Too Many Requests", 429)
+        .with_header("Retry-After", retry_after);
+}
+
+// The waits a client announces.
+struct Waits {
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> told;
+    std::vector<std::chrono::milliseconds> get() {
+        std::lock_guard lock(mutex);
+        return told;
+    }
+    MarketData::BusyListener listener() {
+        return [this](std::chrono::milliseconds wait) {
+            std::lock_guard lock(mutex);
+            told.push_back(wait);
+        };
+    }
+};
+
+}  // namespace
+
+// A busy service is waited for what it asks and asked once more: a second refusal is
+// the answer, never a third request. The history, the details and a statement alike.
+TEST_F(ClientTest, ABusyServiceIsAskedOnceMoreAfterItsWait) {
+    install_aapl_scenario(fake);
+    const std::string series = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
+    const std::string annual = FakeYahoo::fixture("market/timeseries_aapl_annual.json");
+    const FakeResponse chart =
+        FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"));
+    const auto the_history = [](YahooClient& c) { return !c.history("AAPL", "6mo", "1d").empty(); };
+    const auto a_statement = [](YahooClient& c) {
+        return !c.statement("AAPL", StatementKind::Balance, Frequency::Annual).empty();
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<FakeResponse> answers;
+        std::function<bool(YahooClient&)> ask;
+        bool answered;
+        std::vector<std::chrono::milliseconds> waits;
+    } cases[] = {
+        {"429, then the history", kChart, {busy(), chart}, the_history, true, {0ms}},
+        {"429 for a second", kChart, {busy("1"), chart}, the_history, true, {1s}},
+        {"the edge's words with 200, then the history",
+         kChart,
+         {FakeResponse::text("Edge: Too Many Requests"), chart},
+         the_history,
+         true,
+         {2s}},
+        {"429 twice", kChart, {busy(), busy(), chart}, the_history, false, {0ms}},
+        {"429, then the statement",
+         series,
+         {busy(), FakeResponse::json(FakeYahoo::fixture("market/timeseries_aapl_annual.json"))},
+         a_statement,
+         true,
+         {0ms}},
+        {"429 twice for the statement", series, {busy(), busy()}, a_statement, false, {0ms}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        if (c.path == series) {
+            // The first answers in turn, then the statement's chunks as the service gives them.
+            auto left = std::make_shared<std::vector<FakeResponse>>(c.answers);
+            auto mutex = std::make_shared<std::mutex>();
+            fake.get(series, [=](const FakeRequest& r) {
+                std::lock_guard lock(*mutex);
+                if (left->empty()) return timeseries_answer(annual, r);
+                FakeResponse next = left->front();
+                left->erase(left->begin());
+                return next.status == 200 ? timeseries_answer(annual, r) : next;
+            });
+        } else {
+            fake.serve_sequence(c.path, c.answers);
+        }
+        YahooClient fresh(fake.settings());
+        Waits waits;
+        fresh.on_busy(waits.listener());
+        if (c.answered) {
+            EXPECT_TRUE(c.ask(fresh));
+        } else {
+            try {
+                c.ask(fresh);
+                ADD_FAILURE() << "a second refusal was not the answer";
+            } catch (const MarketError& e) {
+                EXPECT_EQ(e.kind(), ErrorKind::RateLimited) << e.what();
+            }
+        }
+        EXPECT_EQ(fake.count(c.path), 2);
+        EXPECT_EQ(waits.get(), c.waits);
+    }
+}
+
+// The search is asked again as the user types: a busy answer is the answer at once.
+TEST_F(ClientTest, TheSearchIsNotAskedAgainWhenTheServiceIsBusy) {
+    fake.serve(kSearch, busy());
+    Waits waits;
+    client->on_busy(waits.listener());
+    EXPECT_THROW(client->search("apple"), MarketError);
+    EXPECT_EQ(fake.count(kSearch), 1);
+    EXPECT_TRUE(waits.get().empty());
+}
+
+// A wait for a busy service ends at once when the client is shut down (its window
+// closed): nothing is asked again, and the caller learns it then, not ten seconds on.
+TEST_F(ClientTest, ShuttingDownEndsTheWaitForABusyService) {
+    fake.serve(kChart, busy("10"));
+    std::promise<void> told;
+    client->on_busy([&](std::chrono::milliseconds wait) {
+        EXPECT_EQ(wait, 10s);
+        told.set_value();
+    });
+    auto history =
+        std::async(std::launch::async, [&] { return client->history("AAPL", "6mo", "1d"); });
+    ASSERT_EQ(told.get_future().wait_for(5s), std::future_status::ready);
+    client->shut_down();
+    ASSERT_EQ(history.wait_for(5s), std::future_status::ready) << "the wait outlived the client";
+    try {
+        history.get();
+        ADD_FAILURE() << "a history after the client closed";
+    } catch (const MarketError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The connection was closed before the price history of AAPL ended");
+    }
+    EXPECT_EQ(fake.count(kChart), 1);
+}
+
+// Within the time the caller allows, or not at all: a wait that would run past the
+// command line's limit is not begun.
+TEST_F(ClientTest, AWaitPastTheDeadlineIsNotBegun) {
+    fake.serve(kChart, busy("10"));
+    auto settings = fake.settings();
+    settings.deadline = std::chrono::steady_clock::now() + 5s;
+    YahooClient limited(settings);
+    Waits waits;
+    limited.on_busy(waits.listener());
+    try {
+        limited.history("AAPL", "6mo", "1d");
+        ADD_FAILURE() << "a history from a busy service";
+    } catch (const MarketError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::RateLimited);
+    }
+    EXPECT_EQ(fake.count(kChart), 1);
+    EXPECT_TRUE(waits.get().empty());
 }
 
 TEST_F(ClientTest, SlowBodyAndStallRunIntoTheTimeOut) {

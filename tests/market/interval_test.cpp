@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "market/history_span.h"
 #include "market/interval.h"
 
 using market::Interval;
@@ -70,4 +72,79 @@ TEST(Period, StartsAsFarBackAsItReaches) {
         {"max", now - 3122064000},
     };
     for (const auto& c : cases) EXPECT_EQ(c.period.start(now), c.start) << c.period.text();
+}
+
+// How far back each family of intervals reaches, from Friday 2024-03-15 12:00 UTC: a
+// period beyond what the service keeps starts where it keeps, an hour inside its limit.
+TEST(Reach, APeriodBeyondWhatTheServiceKeepsIsCutToIt) {
+    constexpr std::int64_t now = 1710504000;
+    constexpr std::int64_t day = 86400, hour = 3600;
+    const struct {
+        Period period;
+        Interval interval;
+        std::int64_t start;
+        bool clamped;
+    } cases[] = {
+        {"5d", "1m", now - 5 * day, false},          {"1mo", "1m", now - 30 * day + hour, true},
+        {"max", "1m", now - 30 * day + hour, true},  {"ytd", "1m", now - 30 * day + hour, true},
+        {"1mo", "2m", now - 31 * day, false},        {"3mo", "5m", now - 60 * day + hour, true},
+        {"6mo", "15m", now - 60 * day + hour, true}, {"1y", "30m", now - 60 * day + hour, true},
+        {"3mo", "90m", now - 60 * day + hour, true}, {"1y", "60m", now - 366 * day, false},
+        {"2y", "60m", now - 730 * day + hour, true}, {"5y", "1h", now - 730 * day + hour, true},
+        {"max", "1d", now - 99 * 365 * day, false},  {"10y", "1wk", now - 3653 * day, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.period.text()) + " of " + std::string(c.interval.text()));
+        const market::Reach r = market::reach(c.period, c.interval, now);
+        EXPECT_EQ(r.start, c.start);
+        EXPECT_EQ(r.clamped, c.clamped);
+    }
+}
+
+TEST(Reach, EachIntradayFamilySaysHowFarItReaches) {
+    const struct {
+        Interval interval;
+        const char* text;
+    } cases[] = {
+        {"1m", "1m bars reach back 30 days"},
+        {"2m", "2m bars reach back 60 days"},
+        {"90m", "90m bars reach back 60 days"},
+        {"60m", "60m bars reach back 730 days"},
+        {"1h", "1h bars reach back 730 days"},
+        {"1d", ""},
+        {"3mo", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(market::reach_text(c.interval), c.text);
+}
+
+// Minute bars go out in windows of seven days, oldest first, each starting where the one
+// before ended; other bars in one request whatever the span.
+TEST(Reach, ASpanLongerThanOneRequestGoesOutInWindows) {
+    using market::Span;
+    constexpr std::int64_t day = 86400, end = 1710504000;
+    const struct {
+        const char* name;
+        Span span;
+        Interval interval;
+        std::vector<Span> windows;
+    } cases[] = {
+        {"five days", {end - 5 * day, end}, "1m", {{end - 5 * day, end}}},
+        {"exactly a week", {end - 7 * day, end}, "1m", {{end - 7 * day, end}}},
+        {"a week and a second",
+         {end - 7 * day - 1, end},
+         "1m",
+         {{end - 7 * day - 1, end - 1}, {end - 1, end}}},
+        {"thirty days",
+         {end - 30 * day, end},
+         "1m",
+         {{end - 30 * day, end - 23 * day},
+          {end - 23 * day, end - 16 * day},
+          {end - 16 * day, end - 9 * day},
+          {end - 9 * day, end - 2 * day},
+          {end - 2 * day, end}}},
+        {"sixty days of 2m", {end - 60 * day, end}, "2m", {{end - 60 * day, end}}},
+        {"years of days", {end - 3653 * day, end}, "1d", {{end - 3653 * day, end}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(market::request_windows(c.span, c.interval), c.windows) << c.name;
 }

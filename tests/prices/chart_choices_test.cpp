@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
 
 #include "prices/chart_plots.h"
 #include "prices/qcustomplot_include.h"
@@ -41,6 +43,14 @@ protected:
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent ev(type, at, app->canvas->mapToGlobal(at), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(app->canvas, &ev);
+    }
+    // The last history the market was asked for.
+    std::string last_history() const {
+        const auto calls = market->calls();
+        const auto it = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& c) {
+            return c.rfind("history ", 0) == 0;
+        });
+        return it == calls.rend() ? std::string() : *it;
     }
     // The menu's entries as it would open now: their texts, keys included.
     QStringList menu_entries() {
@@ -83,16 +93,67 @@ TEST_F(ChartChoicesTest, AFetchShowsTheLineChartAsBefore) {
     EXPECT_EQ(status(), QStringLiteral("Fetched 30 price rows."));
 }
 
+// Extended hours: off by default; on intraday bars E fetches the series again with
+// the pre- and post-market bars, which are shaded and named in the read-out; on daily
+// bars the entry is disabled and says why.
+TEST_F(ChartChoicesTest, ExtendedHoursFetchAgainAndMarkTheBarsOutsideTheSession) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    QAction* entry = menu_entry(QStringLiteral("Extended hours"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_EQ(entry->toolTip(),
+              QStringLiteral("Daily and longer bars have no pre- or post-market hours"));
+    key(Qt::Key_E);
+    EXPECT_FALSE(app->chart.options.extended_hours);
+    EXPECT_EQ(status(), QStringLiteral("Extended hours: daily and longer bars have none"));
+
+    // Five-minute bars from 08:00 to 17:55 New York time, one day, the session 09:30 to 16:00.
+    const std::int64_t day = 1728993600;  // 2024-10-15 08:00 EDT
+    market::PriceTable bars = daily_prices(120);
+    for (int i = 0; i < 120; ++i) bars.date[i] = day + i * 300;
+    serve(bars);
+    market->sessions = {{day + 5400, day + 28800}};
+    choose(app->period_cb, QStringLiteral("1d"));
+    choose(app->interval_cb, QStringLiteral("5m"));
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_EQ(last_history(), "history XYZ 1d 5m");
+
+    ASSERT_TRUE(menu_entry(QStringLiteral("Extended hours"))->isEnabled());
+    key(Qt::Key_E);
+    ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
+    EXPECT_TRUE(app->chart.options.extended_hours);
+    EXPECT_EQ(last_history(), "history XYZ 1d 5m extended");
+    EXPECT_TRUE(menu_entry(QStringLiteral("Extended hours"))->isChecked());
+    // 08:00 to 09:25 before the session, 16:00 to 17:55 after it: two bands.
+    ASSERT_EQ(app->extended_bands.size(), 2u);
+    EXPECT_EQ(app->chart.series.hours[0], prices::BarHours::Pre);
+    EXPECT_EQ(app->chart.series.hours[18], prices::BarHours::Regular);
+    EXPECT_EQ(app->chart.series.hours[96], prices::BarHours::Post);
+    key(Qt::Key_Home);
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("pre-market")))
+        << app->hover_float->text().toStdString();
+    EXPECT_TRUE(said().contains(QStringLiteral("pre-market"))) << said().toStdString();
+    key(Qt::Key_End);
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("post-market")));
+    // Back to the regular session: fetched again without them.
+    key(Qt::Key_E);
+    ASSERT_EVENTUALLY(app->fetch_btn->isEnabled());
+    EXPECT_EQ(last_history(), "history XYZ 1d 5m");
+    // The table keeps its columns: the bars themselves are all an extended fetch adds.
+    EXPECT_EQ(app->price_tree->columnCount(), 6);
+}
+
 TEST_F(ChartChoicesTest, ButtonAndMenuAreNamedAndEveryChoiceShowsItsKey) {
     EXPECT_EQ(app->chart_menu_btn->accessibleName(), QStringLiteral("Chart menu"));
     EXPECT_EQ(app->chart_menu->accessibleName(), QStringLiteral("Chart menu"));
     EXPECT_EQ(app->chart_menu_btn->focusPolicy(), Qt::StrongFocus);
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
-    EXPECT_EQ(menu_entries(),
-              (QStringList{"Line\tC", "Candles\tC", "OHLC bars\tC", "Volume\tV", "Trading time\tT",
-                           "Log scale\tL", "Moving averages\tA", "Set mark at the read-out\tM",
-                           "Clear measure\tEsc", "Compare with…\tP"}));
+    EXPECT_EQ(menu_entries(), (QStringList{"Line\tC", "Candles\tC", "OHLC bars\tC", "Volume\tV",
+                                           "Trading time\tT", "Extended hours\tE", "Log scale\tL",
+                                           "Moving averages\tA", "Set mark at the read-out\tM",
+                                           "Clear measure\tEsc", "Compare with…\tP"}));
     // The button sits in the chart's top-right corner.
     const QRect canvas(app->canvas->mapTo(app->plot_frame, QPoint(0, 0)), app->canvas->size());
     EXPECT_TRUE(canvas.contains(app->chart_menu_btn->geometry()));

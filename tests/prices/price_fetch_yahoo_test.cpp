@@ -4,7 +4,10 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/finance_app.h"
@@ -25,6 +28,47 @@ protected:
         return QAccessible::queryAccessibleInterface(app->quote_lbl)->text(QAccessible::Name);
     }
 };
+
+// While the client waits for a busy service the status line says so, the window
+// answers the user, and closing it ends the wait at once instead of ten seconds on.
+TEST_F(PriceFetchThroughClient, ABusyServiceIsWaitedForWithTheWindowResponsiveAndClosable) {
+    install_aapl_scenario(fake);
+    fake.serve("/v8/finance/chart/AAPL",
+               FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "10"));
+    open(market::make_yahoo_client(fake.settings()));
+    show_active();
+    app->ticker_var.set(QStringLiteral("AAPL"));
+    app->fetch_btn->click();
+    ASSERT_EVENTUALLY(app->status_var.get() ==
+                      QStringLiteral("The service is busy; trying again in 10 s…"));
+    EXPECT_FALSE(app->fetch_btn->isEnabled());
+    // The user works on meanwhile: typing lands, the other tab opens.
+    app->company_entry->setFocus();
+    QTest::keyClicks(app->company_entry, QStringLiteral("Mic"));
+    EXPECT_EQ(app->company_var.get(), QStringLiteral("Mic"));
+    app->notebook->setCurrentWidget(app->fin_tab);
+    EXPECT_TRUE(app->fin_tab->isVisible());
+
+    app.reset();
+    EXPECT_TRUE(settle(5000)) << "the fetch still waited after the window closed";
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
+    EXPECT_TRUE(boxes->empty());
+}
+
+// A busy service that answers the second time: the fetch ends as any other.
+TEST_F(PriceFetchThroughClient, ABusyServiceThatAnswersAfterItsWaitFillsTheTab) {
+    install_aapl_scenario(fake);
+    fake.serve_sequence(
+        "/v8/finance/chart/AAPL",
+        {FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"),
+         FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"))});
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    fetch(QStringLiteral("AAPL"));
+    ASSERT_TRUE(boxes->empty()) << boxes->front().text.toStdString();
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 10 price rows."));
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
+}
 
 TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     install_aapl_scenario(fake);

@@ -107,6 +107,36 @@ TEST_F(PriceWindowTest, PeriodAndIntervalGoToTheClientUnchanged) {
     EXPECT_EQ(market->calls().front(), "history MSFT ytd 1wk");
 }
 
+// A period further back than the service keeps such bars brings what it keeps, and
+// the status line says so; one within it, or of daily bars, is fetched as chosen.
+TEST_F(PriceWindowTest, StatusSaysWhenThePeriodReachedFurtherThanTheServiceKeeps) {
+    serve(daily_prices(12));
+    const struct {
+        const char* period;
+        const char* interval;
+        const char* status;
+    } cases[] = {
+        {"1mo", "1m", "Fetched 12 price rows (1m bars reach back 30 days)."},
+        {"5d", "1m", "Fetched 12 price rows."},
+        {"6mo", "5m", "Fetched 12 price rows (5m bars reach back 60 days)."},
+        {"1mo", "90m", "Fetched 12 price rows."},
+        {"5y", "1h", "Fetched 12 price rows (1h bars reach back 730 days)."},
+        {"max", "1d", "Fetched 12 price rows."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " of " + c.interval);
+        choose(app->period_cb, QString::fromLatin1(c.period));
+        choose(app->interval_cb, QString::fromLatin1(c.interval));
+        fetch(QStringLiteral("XYZ"));
+        EXPECT_EQ(app->status_var.get(), QString::fromLatin1(c.status));
+    }
+    // Where the service keeps what, before a fetch tells.
+    EXPECT_EQ(app->interval_cb->toolTip(),
+              QStringLiteral("The length of each bar. The service keeps 1m bars for 30 days; 2m, "
+                             "5m, 15m, 30m and 90m bars for 60 days; 60m and 1h bars for 730 "
+                             "days; a longer period is cut to that."));
+}
+
 TEST_F(PriceWindowTest, EmptyTickerWarnsAndChangesNothing) {
     for (const QString& blank : {QString(), QStringLiteral("   ")}) {
         boxes->clear();

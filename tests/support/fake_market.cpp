@@ -51,20 +51,22 @@ std::vector<market::SearchResult> FakeMarket::direct_search(const std::string& q
 }
 
 market::PriceTable FakeMarket::history(const std::string& symbol, market::Period period,
-                                       market::Interval interval) {
+                                       market::Interval interval, market::Hours hours) {
     record("history " + symbol + " " + std::string(period.text()) + " " +
-           std::string(interval.text()));
+           std::string(interval.text()) + (hours == market::Hours::Extended ? " extended" : ""));
     if (!on_history) unscripted("history");
     return on_history(symbol, period, interval);
 }
 
 market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol,
                                                     market::Period period,
-                                                    market::Interval interval) {
-    market::HistoryAndInfo out = MarketData::history_and_info(symbol, period, interval);
+                                                    market::Interval interval,
+                                                    market::Hours hours) {
+    market::HistoryAndInfo out = MarketData::history_and_info(symbol, period, interval, hours);
     out.events = events;
     out.dropped = dropped;
     out.quote = quote;
+    out.sessions = sessions;
     return out;
 }
 

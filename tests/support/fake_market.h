@@ -32,10 +32,14 @@ public:
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;
     market::PriceTable history(const std::string& symbol, market::Period period,
-                               market::Interval interval) override;
+                               market::Interval interval,
+                               market::Hours hours = market::Hours::Regular) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
     market::HistoryAndInfo history_and_info(const std::string& symbol, market::Period period,
-                                            market::Interval interval) override;
+                                            market::Interval interval,
+                                            market::Hours hours = market::Hours::Regular) override;
+    // Handed out beside every history, as the service's answer names them.
+    std::vector<market::Span> sessions;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "market/exchange_clock.h"
+
 namespace {
 
 std::string lower(std::string s) {
@@ -395,6 +397,77 @@ FakeResponse timeseries_answer(const std::string& fixture_body, const FakeReques
     }
     out += R"(],"error":null}})";
     return FakeResponse::json(std::move(out));
+}
+
+// ------------------------------------------------------------- minute bars
+
+namespace {
+constexpr std::int64_t kSessionOpen = 14 * 3600 + 1800, kSessionClose = 21 * 3600;
+}  // namespace
+
+std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end, bool extended) {
+    constexpr std::int64_t day = 86400;
+    const std::int64_t open = extended ? 9 * 3600 : kSessionOpen;
+    const std::int64_t close = extended ? day : kSessionClose;
+    std::vector<std::int64_t> stamps;
+    for (std::int64_t t = (start + 59) / 60 * 60; t < end; t += 60) {
+        const std::int64_t weekday = (t / day + 4) % 7;  // 1970-01-01 was a Thursday
+        const std::int64_t into_day = t % day;
+        if (weekday == 0 || weekday == 6 || into_day >= close) {
+            t = (t / day + 1) * day + open - 60;  // on to the next morning
+            continue;
+        }
+        if (into_day < open) {
+            t = t / day * day + open - 60;
+            continue;
+        }
+        stamps.push_back(t);
+    }
+    return stamps;
+}
+
+double minute_close(std::int64_t stamp) { return 100 + double(stamp / 60 % 10000) / 100; }
+
+FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& how) {
+    const std::int64_t now = market::now_seconds();
+    const auto period = market::Period::parse(request.param("range"));
+    const std::int64_t start = period ? period->start(now) : std::stoll(request.param("period1"));
+    const std::int64_t end = period ? now : std::stoll(request.param("period2"));
+    const bool extended = request.param("includePrePost") == "true";
+    std::vector<std::int64_t> stamps = minute_stamps(start, end, extended);
+    // Each weekday's regular session, as the service names them.
+    std::string sessions;
+    for (std::int64_t day = start / 86400 * 86400; day < end; day += 86400) {
+        const std::int64_t weekday = (day / 86400 + 4) % 7;
+        if (weekday == 0 || weekday == 6) continue;
+        sessions += (sessions.empty() ? "" : ",") + std::string(R"([{"start":)") +
+                    std::to_string(day + kSessionOpen) + R"(,"end":)" +
+                    std::to_string(day + kSessionClose) + "}]";
+    }
+    if (how.repeat_edge) {
+        const auto after = minute_stamps(end, end + 7 * 86400);
+        if (!after.empty() && after.front() < market::now_seconds())
+            stamps.push_back(after.front());
+    }
+    if (how.live_at != 0) stamps.push_back(how.live_at);
+    std::string times, closes, volumes;
+    for (const std::int64_t t : stamps) {
+        const char* comma = times.empty() ? "" : ",";
+        times += comma + std::to_string(t);
+        std::ostringstream close;
+        close.precision(17);
+        close << minute_close(t);
+        closes += comma + close.str();
+        volumes += comma + std::to_string(t % 1000);
+    }
+    return FakeResponse::json(
+        R"({"chart":{"result":[{"meta":{"currency":")" + how.currency +
+        R"(","symbol":"AAPL","exchangeTimezoneName":")" + how.zone +
+        R"(","dataGranularity":"1m","range":"","tradingPeriods":)" +
+        (extended ? R"({"regular":[)" + sessions + "]}" : "[" + sessions + "]") +
+        R"(},"timestamp":[)" + times + R"(],"indicators":{"quote":[{"open":[)" + closes +
+        R"(],"high":[)" + closes + R"(],"low":[)" + closes + R"(],"close":[)" + closes +
+        R"(],"volume":[)" + volumes + R"(]}]}}],"error":null}})");
 }
 
 void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {

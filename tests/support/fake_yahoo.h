@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,6 +125,29 @@ private:
 // A fundamentals time-series answer holding those elements of `fixture_body` whose
 // type the request's "type" parameter names, the way the service answers each chunk.
 FakeResponse timeseries_answer(const std::string& fixture_body, const FakeRequest& request);
+
+// How minute_chart_answer answers a window.
+struct MinuteChart {
+    std::string zone = "America/New_York";
+    std::string currency = "USD";
+    // The first bar at or after the window's end too, where that has begun, as the
+    // service may give a bar at the edge between two windows in both.
+    bool repeat_edge = false;
+    // A live bar at this instant after the window's bars, as the service appends the
+    // running price; 0 for none.
+    std::int64_t live_at = 0;
+};
+
+// The stamps of one-minute bars from `start` up to `end`: every minute of the regular
+// session, 14:30 to 21:00 UTC, Monday to Friday; `extended`, from 09:00 to midnight UTC.
+std::vector<std::int64_t> minute_stamps(std::int64_t start, std::int64_t end,
+                                        bool extended = false);
+// The close of those bars at `stamp` (the live bar's too): each bar's own.
+double minute_close(std::int64_t stamp);
+// A chart answer of the one-minute bars of the span the request asks for (its period1
+// to its period2, or its range up to now), with the pre- and post-market bars when it
+// asks for them, and each weekday's regular session in tradingPeriods.
+FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& how = {});
 
 // Routes for the AAPL journey from the project's fixtures in tests/fixtures/market/:
 // search "apple" (own search and direct search share /v1/finance/search), the daily

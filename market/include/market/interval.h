@@ -21,13 +21,18 @@ struct IntervalFacts {
     std::string_view text;
     std::int64_t seconds;  // nominal; a month is the mean Gregorian month
     int months;            // calendar months a bar spans; 0 for bars of a fixed length
+    // The service's limits: how many days back it keeps such bars, and how many days
+    // of them one request may ask for; 0 for none.
+    int kept_days;
+    int days_per_request;
 };
 
 inline constexpr IntervalFacts kIntervalFactss[] = {
-    {"1m", 60, 0},       {"2m", 120, 0},    {"5m", 300, 0},     {"15m", 900, 0},
-    {"30m", 1800, 0},    {"60m", 3600, 0},  {"90m", 5400, 0},   {"1h", 3600, 0},
-    {"1d", 86400, 0},    {"5d", 432000, 0}, {"1wk", 604800, 0}, {"1mo", 2629746, 1},
-    {"3mo", 7889238, 3},
+    {"1m", 60, 0, 30, 7},      {"2m", 120, 0, 60, 0},    {"5m", 300, 0, 60, 0},
+    {"15m", 900, 0, 60, 0},    {"30m", 1800, 0, 60, 0},  {"60m", 3600, 0, 730, 0},
+    {"90m", 5400, 0, 60, 0},   {"1h", 3600, 0, 730, 0},  {"1d", 86400, 0, 0, 0},
+    {"5d", 432000, 0, 0, 0},   {"1wk", 604800, 0, 0, 0}, {"1mo", 2629746, 1, 0, 0},
+    {"3mo", 7889238, 3, 0, 0},
 };
 
 struct PeriodFacts {
@@ -89,6 +94,10 @@ public:
     // a stamp late in the evening belongs to the next day. Monthly bars are stamped
     // on their first day and keep it.
     constexpr bool late_stamps_next_day() const { return !intraday() && months() == 0; }
+    // How many days back the service keeps these bars; 0 for the whole history.
+    constexpr int kept_days() const { return facts().kept_days; }
+    // How many days of these bars one request may span; 0 for any number.
+    constexpr int days_per_request() const { return facts().days_per_request; }
     // Whether the two give bars of the same length ("60m" and "1h").
     constexpr bool same_bars(Interval other) const { return seconds() == other.seconds(); }
 

@@ -4,15 +4,22 @@
 // this interface; the real YahooClient implements it and tests substitute fakes.
 // Every operation may be called from any thread and from several at once.
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "market/history_span.h"
 #include "market/interval.h"
 #include "market/types.h"
 
 namespace market {
+
+// Which bars of a day an intraday history holds: the regular session's, or the pre-
+// and post-market bars around it too. Bars of a day and longer know no such thing.
+enum class Hours { Regular, Extended };
 
 // A price history with the descriptive information of its symbol, and what the
 // service said about the history besides its bars.
@@ -23,6 +30,10 @@ struct HistoryAndInfo {
     std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
     // The quote at a glance: the details' numbers, the history's meta data for the rest.
     Quote quote;
+    // The regular sessions of the days of an intraday history, in time order, where
+    // the service names them: a bar before its day's session is pre-market, one after
+    // it post-market.
+    std::vector<Span> sessions;
 };
 
 class MarketData {
@@ -41,7 +52,8 @@ public:
     // Price history with adjusted prices. An answer without bars is an empty
     // table; a service error throws with the service's own description, an answer of
     // another shape with an error naming the endpoint.
-    virtual PriceTable history(const std::string& symbol, Period period, Interval interval) = 0;
+    virtual PriceTable history(const std::string& symbol, Period period, Interval interval,
+                               Hours hours = Hours::Regular) = 0;
 
     // Descriptive information; holds at least "longName" and "currency" when known.
     virtual std::map<std::string, std::string> info(const std::string& symbol) = 0;
@@ -56,8 +68,8 @@ public:
     // failure of either throws. A client may ask for both at the same time and let
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
-                                            Interval interval) {
-        HistoryAndInfo out{history(symbol, period, interval), {}, {}, {}, {}};
+                                            Interval interval, Hours hours = Hours::Regular) {
+        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }
@@ -65,6 +77,16 @@ public:
     // Prepares, in the background, whatever makes the next requests quick; returns at
     // once and reports nothing.
     virtual void warm_up() {}
+
+    // Told, on a thread of the client's, each time a request finds the service too
+    // busy and waits before asking once more: how long it waits. Replaces the listener
+    // before; an empty one tells no one. It must return quickly.
+    using BusyListener = std::function<void(std::chrono::milliseconds wait)>;
+    virtual void on_busy(BusyListener) {}
+
+    // Ends at once every request under way or waiting, failing it, and every later
+    // one: whoever asked has gone.
+    virtual void shut_down() {}
 };
 
 // The client that talks to the real Yahoo Finance hosts.

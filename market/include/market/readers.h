@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "market/history_span.h"
 #include "market/interval.h"
 #include "market/types.h"
 
@@ -31,12 +32,23 @@ struct ChartAnswer {
     // trading day, on the table's clock. The previous close only where meta names
     // the day's own (chartPreviousClose is the close before the first bar).
     Quote quote;
+    // The regular sessions the answer names (tradingPeriods, currentTradingPeriod), in
+    // time order, each once.
+    std::vector<Span> sessions;
 };
 
 // `interval` is the interval that was asked for; it decides whether bars are days
 // (stamped at exchange-local midnight) or intraday (kept as they are).
 ChartAnswer read_chart(std::string_view body, Interval interval,
                        std::string_view what = "the price history");
+
+// One history from the answers of windows asked for side by side, `pieces[i]` the
+// answer for `windows[i]`, oldest first: each window's bars within its own span (the
+// newest window's past its end too: the live bar), in time order, a bar on the same
+// stamp once, events and dropped stamps of all. Meta data, quote and clock are the
+// newest window's. Pieces of different time zones or currencies are refused.
+ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector<Span>& windows,
+                              Interval interval, std::string_view what = "the price history");
 
 // --- search (/v1/finance/search) -------------------------------------------------
 

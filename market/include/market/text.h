@@ -3,6 +3,7 @@
 // Outside text (from the service, or typed by a user) made fit to show: control
 // characters written out, echoed input cut to a readable length, blanks trimmed.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,5 +27,9 @@ std::string clip(std::string_view text, std::size_t max_chars = 80);
 
 // `text` without the white space around it (spaces, tabs, line and form feeds).
 std::string_view trim(std::string_view text);
+
+// "The service is busy; trying again in 4 s…": a wait for a busy service, in whole
+// seconds, rounded up.
+std::string busy_wait_text(std::chrono::milliseconds wait);
 
 }  // namespace market

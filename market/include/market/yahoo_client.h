@@ -33,18 +33,21 @@ public:
 
     Value search(const std::string& query) override;
     std::vector<SearchResult> direct_search(const std::string& query, int count) override;
-    PriceTable history(const std::string& symbol, Period period, Interval interval) override;
+    PriceTable history(const std::string& symbol, Period period, Interval interval,
+                       Hours hours = Hours::Regular) override;
     std::map<std::string, std::string> info(const std::string& symbol) override;
     StatementTable statement(const std::string& symbol, StatementKind kind,
                              Frequency frequency) override;
-    HistoryAndInfo history_and_info(const std::string& symbol, Period period,
-                                    Interval interval) override;
+    HistoryAndInfo history_and_info(const std::string& symbol, Period period, Interval interval,
+                                    Hours hours = Hours::Regular) override;
 
     // Opens, in the background, the connections the next actions take and sets up
     // the session (cookie and crumb); returns at once. Silent: whatever fails is done
     // again by the request that needs it. Once per client; the client's destruction
     // ends it without waiting for the network.
     void warm_up() override;
+    void on_busy(BusyListener listener) override;
+    void shut_down() override;
     // Waits until the warm-up has ended (at once when there is none).
     void wait_warm_up();
     // Whether a warm-up was started and has ended.

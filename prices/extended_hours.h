@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Pre- and post-market bars: which bars of an intraday history lie outside their day's
+// regular session, and the runs of them the chart shades.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "market/exchange_clock.h"
+#include "market/history_span.h"
+
+namespace prices {
+
+enum class BarHours { Regular, Pre, Post };
+
+// Each bar's part of its day, from the regular sessions the service named (in time
+// order): before its day's session pre-market, at or after its end post-market. A bar
+// of a day whose session was not named counts as regular. Empty without sessions.
+std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
+                                const std::vector<market::Span>& sessions,
+                                const market::ExchangeClock& clock);
+
+// The runs of bars outside the regular session, as first and last bar: a day's
+// post-market and the next day's pre-market are two, the night between them none.
+std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector<BarHours>& hours);
+
+// "pre-market", "post-market"; empty for the regular session.
+QString hours_name(BarHours hours);
+
+}  // namespace prices

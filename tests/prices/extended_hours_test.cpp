@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Which bars lie outside their day's regular session, on the exchange's clock.
+#include <gtest/gtest.h>
+
+#include "prices/extended_hours.h"
+
+namespace {
+
+using prices::BarHours;
+
+TEST(ExtendedHours, ABarBeforeItsDaysSessionIsPreMarketAndOneAfterItPostMarket) {
+    const market::ExchangeClock new_york("America/New_York");
+    // Tuesday and Wednesday 2024-10-15/16, 09:30 to 16:00 EDT (13:30 to 20:00 UTC).
+    const std::int64_t tue = 1728999000, wed = tue + 86400;
+    const std::vector<market::Span> sessions = {{tue, tue + 23400}, {wed, wed + 23400}};
+    const struct {
+        const char* name;
+        std::int64_t stamp;
+        BarHours hours;
+    } cases[] = {
+        {"04:00, the first pre-market bar", tue - 5 * 3600 - 1800, BarHours::Pre},
+        {"09:29", tue - 60, BarHours::Pre},
+        {"09:30, the open", tue, BarHours::Regular},
+        {"15:59", tue + 23400 - 60, BarHours::Regular},
+        {"16:00, the close", tue + 23400, BarHours::Post},
+        // 20:30 EDT is 00:30 UTC of the next day: the day is the exchange's.
+        {"20:30", tue + 11 * 3600, BarHours::Post},
+        {"Wednesday 08:00", wed - 5400, BarHours::Pre},
+        {"Thursday, whose session is not named", wed + 86400 - 3600, BarHours::Regular},
+    };
+    std::vector<std::int64_t> stamps;
+    for (const auto& c : cases) stamps.push_back(c.stamp);
+    const std::vector<BarHours> hours = prices::bar_hours(stamps, sessions, new_york);
+    ASSERT_EQ(hours.size(), stamps.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_EQ(hours[i], cases[i].hours) << cases[i].name;
+    EXPECT_TRUE(prices::bar_hours(stamps, {}, new_york).empty()) << "no sessions, nothing marked";
+}
+
+TEST(ExtendedHours, RunsOfBarsOutsideTheSessionAreShadedTogether) {
+    using enum BarHours;
+    EXPECT_EQ(prices::extended_runs({Pre, Pre, Regular, Regular, Post, Post, Pre, Regular, Post}),
+              (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {4, 5}, {6, 6}, {8, 8}}));
+    EXPECT_TRUE(prices::extended_runs({Regular, Regular}).empty());
+    EXPECT_EQ(prices::hours_name(Pre), QStringLiteral("pre-market"));
+    EXPECT_EQ(prices::hours_name(Post), QStringLiteral("post-market"));
+    EXPECT_TRUE(prices::hours_name(Regular).isEmpty());
+}
+
+}  // namespace
