@@ -19,7 +19,7 @@
 
 #include <fmt/format.h>
 
-#include "chart_arrays.h"
+#include "chart_bars.h"
 #include "json_util.h"
 #include "market/readers.h"
 #include "quote_fields.h"
@@ -174,31 +174,6 @@ private:
     bool valid_ = false;
 };
 
-// The bars as columns: stamps, exchange-local days, and one column per value the
-// answer carries.
-struct Bars {
-    std::vector<std::int64_t> t;
-    std::vector<date::local_days> day;
-    std::array<std::optional<std::vector<double>>, kColumns> values;
-
-    std::size_t size() const { return t.size(); }
-    double at(Column c, std::size_t i) const { return values[c] ? (*values[c])[i] : kMissing; }
-    bool present(Column c) const { return values[c].has_value(); }
-    // Bar `from` in place of bar `to` (to <= from): how the columns are compacted.
-    void move(std::size_t from, std::size_t to) {
-        t[to] = t[from];
-        day[to] = day[from];
-        for (auto& column : values)
-            if (column) (*column)[to] = (*column)[from];
-    }
-    void resize(std::size_t n) {
-        t.resize(n);
-        day.resize(n);
-        for (auto& column : values)
-            if (column) column->resize(n);
-    }
-};
-
 double nan_max(double a, double b) {
     return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b);
 }
@@ -300,9 +275,9 @@ void stamp_and_adjust(Bars& bars, Interval interval, const ExchangeClock& clock,
     bars.resize(kept);
 }
 
-// In time order, with the running session the service may append merged into the bar
-// it belongs to.
-void merge_live_bar(Bars& bars, Interval interval) {
+}  // namespace
+
+void chart::merge_live_bar(Bars& bars, Interval interval) {
     if (!std::is_sorted(bars.t.begin(), bars.t.end())) {
         std::vector<std::size_t> order(bars.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
@@ -351,19 +326,14 @@ void merge_live_bar(Bars& bars, Interval interval) {
     }
 }
 
-// The table's column of each value column but the adjusted close, which is in the
-// prices by then.
-constexpr std::array<std::optional<std::vector<double>> PriceTable::*, kAdjClose> kTableColumns = {
-    &PriceTable::open, &PriceTable::high, &PriceTable::low, &PriceTable::close,
-    &PriceTable::volume};
-
-// The columns become the table's; nothing is copied.
-void fill_table(Bars& bars, PriceTable& table) {
+void chart::fill_table(Bars& bars, PriceTable& table) {
     if (bars.size() == 0) return;
     table.date = std::move(bars.t);
     for (std::size_t c = 0; c < kTableColumns.size(); ++c)
         table.*kTableColumns[c] = std::move(bars.values[c]);
 }
+
+namespace {
 
 // ------------------------------------------------------------------ events
 
@@ -416,86 +386,6 @@ std::vector<PriceEvent> read_events(const element& result, Interval interval,
 }
 
 }  // namespace
-
-ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector<Span>& windows,
-                              Interval interval, std::string_view what) {
-    if (pieces.empty()) return {};
-    ChartAnswer& newest = pieces.back();
-    // The pieces are one history only when they read the same clock and count in the
-    // same money; where one does not say, it says nothing against the others.
-    for (const char* key : {"exchangeTimezoneName", "currency"}) {
-        const auto named = newest.meta.find(key);
-        if (named == newest.meta.end()) continue;
-        for (const ChartAnswer& piece : pieces)
-            if (const auto it = piece.meta.find(key);
-                it != piece.meta.end() && it->second != named->second)
-                throw MarketError(
-                    ErrorKind::BadBody,
-                    fmt::format("The service answered pieces that do not belong together for "
-                                "{}; try again.",
-                                what));
-    }
-
-    // Each window's bars within its own span: a bar the service repeats at a window's
-    // edge, or the live bar it appends to a window that ends in the past, belongs to
-    // another window. Only the newest window's bars may lie past its end.
-    Bars bars;
-    std::size_t total = 0;
-    for (const ChartAnswer& piece : pieces) total += piece.table.size();
-    bars.t.reserve(total);
-    for (std::size_t c = 0; c < kTableColumns.size(); ++c)
-        for (const ChartAnswer& piece : pieces)
-            if (piece.table.*kTableColumns[c] && !bars.values[c]) bars.values[c].emplace();
-    for (auto& column : bars.values)
-        if (column) column->reserve(total);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const PriceTable& table = pieces[i].table;
-        const Span window = windows[i];
-        const bool last = i + 1 == pieces.size();
-        for (std::size_t k = 0; k < table.size(); ++k) {
-            if (table.date[k] < window.start || (!last && table.date[k] >= window.end)) continue;
-            bars.t.push_back(table.date[k]);
-            for (std::size_t c = 0; c < kTableColumns.size(); ++c)
-                if (bars.values[c])
-                    bars.values[c]->push_back(
-                        table.*kTableColumns[c] ? (*(table.*kTableColumns[c]))[k] : kMissing);
-        }
-    }
-    // Windows that overlap or came back in another order: one series, in time order,
-    // a bar on the same stamp once, by the rule of a single answer's live bar.
-    bars.day.resize(bars.size());
-    merge_live_bar(bars, interval);
-
-    ChartAnswer joined;
-    joined.granularity = std::move(newest.granularity);
-    joined.meta = std::move(newest.meta);
-    joined.quote = std::move(newest.quote);
-    joined.table.clock = newest.table.clock;
-    fill_table(bars, joined.table);
-    for (ChartAnswer& piece : pieces) {
-        joined.events.insert(joined.events.end(), piece.events.begin(), piece.events.end());
-        joined.dropped.insert(joined.dropped.end(), piece.dropped.begin(), piece.dropped.end());
-    }
-    const auto event_key = [](const PriceEvent& e) { return std::pair(e.date, int(e.kind)); };
-    std::stable_sort(
-        joined.events.begin(), joined.events.end(),
-        [&](const PriceEvent& a, const PriceEvent& b) { return event_key(a) < event_key(b); });
-    joined.events.erase(std::unique(joined.events.begin(), joined.events.end(),
-                                    [&](const PriceEvent& a, const PriceEvent& b) {
-                                        return event_key(a) == event_key(b);
-                                    }),
-                        joined.events.end());
-    std::sort(joined.dropped.begin(), joined.dropped.end());
-    joined.dropped.erase(std::unique(joined.dropped.begin(), joined.dropped.end()),
-                         joined.dropped.end());
-    for (ChartAnswer& piece : pieces)
-        joined.sessions.insert(joined.sessions.end(), piece.sessions.begin(), piece.sessions.end());
-    std::sort(joined.sessions.begin(), joined.sessions.end(),
-              [](const Span& a, const Span& b) { return a.start < b.start; });
-    joined.sessions.erase(std::unique(joined.sessions.begin(), joined.sessions.end()),
-                          joined.sessions.end());
-    return joined;
-}
 
 ChartAnswer read_chart(std::string_view body, Interval interval, std::string_view what) {
     try {
