@@ -2,25 +2,14 @@
 // quorvane-cli: the market-data client on the command line, for scripts and for
 // finding out why the window cannot reach the service.
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +26,7 @@
 #include "market/search_hits.h"
 #include "market/text.h"
 #include "market/yahoo_client.h"
+#include "options.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -95,25 +85,6 @@ exit status:
   2  the command line was wrong: an unknown option, command or PERIOD, an empty SYMBOL
      or TEXT, a value out of range, a CA file that cannot be used; nothing was sent
 )";
-
-// A mistake on the command line: exit status 2, with the usage.
-struct Usage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Text shown back to the user: what they typed, or what the service sent.
-std::string shown(std::string_view text) { return market::clip(market::escape_controls(text)); }
-
-using Args = std::vector<std::string>;
-
-struct Options {
-    market::YahooSettings settings;
-    std::chrono::milliseconds timeout = std::chrono::seconds(30);
-    market::Hours hours = market::Hours::Regular;  // of a history's intraday bars
-    Args command;
-    bool help = false;
-    bool version = false;
-};
 
 void print_line(const std::vector<std::string>& fields) {
     std::string line;
@@ -275,166 +246,6 @@ const Command kCommands[] = {
     {"info", 1, 1, check_symbol, info},     {"statement", 3, 3, check_statement, statement},
     {"doctor", 0, 1, check_symbol, doctor},
 };
-
-// --------------------------------------------------------------------- options
-
-// A plain decimal number of seconds, from a millisecond to an hour: the transfers
-// count in milliseconds, and a shorter limit would be one they do not keep.
-std::chrono::milliseconds parse_timeout(const std::string& text) {
-    double seconds = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, ec] = std::from_chars(text.data(), end, seconds, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || stop != end || !(seconds >= 0.001) || seconds > 3600)
-        throw Usage("--timeout takes a number of seconds at least 0.001 and at most 3600, not \"" +
-                    shown(text) + "\"");
-    return std::chrono::milliseconds(std::llround(seconds * 1000));
-}
-
-bool valid_port(std::string_view port, bool may_be_empty) {
-    if (port.empty()) return may_be_empty;
-    int value = 0;
-    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-    return ec == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
-}
-
-bool valid_host(std::string_view host) {
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
-        for (char c : host.substr(1, host.size() - 2))
-            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
-        return true;
-    }
-    // A DNS name: at most 253 characters, in labels of at most 63.
-    if (host.empty() || host.size() > 253) return false;
-    std::size_t label = 0;
-    for (char c : host) {
-        if (c == '.') {
-            label = 0;
-        } else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') {
-            return false;
-        } else if (++label > 63) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The next of the four parts of a route, an [IPv6] address kept whole.
-std::string_view route_part(std::string_view& rest) {
-    std::size_t end = 0;
-    if (!rest.empty() && rest.front() == '[')
-        end = rest.find(']') == std::string_view::npos ? rest.size() : rest.find(']') + 1;
-    end = rest.find(':', end);
-    const std::string_view part = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    return part;
-}
-
-// HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT; the first host and port may be empty
-// (any), the second host and port may not.
-std::string parse_route(const std::string& text) {
-    std::string_view rest = text;
-    const std::string_view host = route_part(rest), port = route_part(rest);
-    const std::string_view to_host = route_part(rest), to_port = rest;
-    const bool ok = std::count(text.begin(), text.end(), ':') >= 3 &&
-                    (host.empty() || valid_host(host)) && valid_port(port, true) &&
-                    valid_host(to_host) && valid_port(to_port, false);
-    if (!ok)
-        throw Usage("--connect-to takes HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, not \"" +
-                    shown(text) + "\"");
-    return text;
-}
-
-// https://HOST[:PORT], a trailing "/" allowed and dropped.
-std::string parse_host_url(const std::string& option, std::string text) {
-    if (!text.empty() && text.back() == '/') text.pop_back();
-    constexpr std::string_view kScheme = "https://";
-    bool ok = text.rfind(kScheme, 0) == 0;
-    if (ok) {
-        const std::string_view authority = std::string_view(text).substr(kScheme.size());
-        const auto colon = authority.rfind(':');
-        const bool has_port = colon != std::string_view::npos && authority.back() != ']' &&
-                              authority.find(']', colon) == std::string_view::npos;
-        ok = has_port ? valid_host(authority.substr(0, colon)) &&
-                            valid_port(authority.substr(colon + 1), false)
-                      : valid_host(authority);
-    }
-    if (!ok) throw Usage(option + " takes https://HOST[:PORT], not \"" + shown(text) + "\"");
-    return text;
-}
-
-// What keeps FILE from serving as the only trust, read as the TLS library will read
-// it; empty when nothing does.
-std::string ca_file_problem(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
-    if (status.type() == std::filesystem::file_type::directory) return "is a directory, not a file";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::string("cannot be read: ") + std::strerror(errno);
-    const std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_fp(file, BIO_CLOSE), BIO_free);
-    if (!in) {
-        std::fclose(file);
-        return "cannot be read";
-    }
-    if (std::filesystem::file_size(path, ec) == 0 && !ec) return "is empty";
-    STACK_OF(X509_INFO)* entries = PEM_X509_INFO_read_bio(in.get(), nullptr, nullptr, nullptr);
-    ERR_clear_error();
-    if (!entries) return "is not a readable PEM file";
-    int certificates = 0;
-    for (int i = 0; i < sk_X509_INFO_num(entries); ++i)
-        if (sk_X509_INFO_value(entries, i)->x509) ++certificates;
-    sk_X509_INFO_pop_free(entries, X509_INFO_free);
-    return certificates == 0 ? "holds no PEM certificate" : "";
-}
-
-void check_ca_file(const std::string& path) {
-    if (const std::string problem = ca_file_problem(path); !problem.empty())
-        throw Usage("--ca-file \"" + shown(path) + "\" " + problem);
-}
-
-Options parse_options(int argc, char** argv) {
-    Options o;
-    bool consent_given = false, options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw Usage(a + " needs a value");
-            return argv[++i];
-        };
-        if (options_ended || a == "-" || a.rfind("-", 0) != 0) {
-            o.command.push_back(a);
-            continue;
-        }
-        if (a == "--")
-            options_ended = true;
-        else if (a == "-h" || a == "--help")
-            o.help = true;
-        else if (a == "--version")
-            o.version = true;
-        else if (a == "--extended-hours")
-            o.hours = market::Hours::Extended;
-        else if (a == "--timeout")
-            o.timeout = parse_timeout(value());
-        else if (a == "--api-host")
-            o.settings.api_host = o.settings.search_host = parse_host_url(a, value());
-        else if (a == "--crumb-host")
-            o.settings.crumb_host = parse_host_url(a, value());
-        else if (a == "--cookie-host")
-            o.settings.cookie_host = parse_host_url(a, value());
-        else if (a == "--finance-host")
-            o.settings.finance_host = parse_host_url(a, value());
-        else if (a == "--consent-host") {
-            if (!std::exchange(consent_given, true)) o.settings.consent_hosts.clear();
-            o.settings.consent_hosts.push_back(parse_host_url(a, value()));
-        } else if (a == "--ca-file")
-            o.settings.ca_file = value();
-        else if (a == "--connect-to")
-            o.settings.connect_to.push_back(parse_route(value()));
-        else
-            throw Usage("unknown option " + shown(a));
-    }
-    return o;
-}
 
 int run(Options options) {
     if (options.command.empty()) throw Usage("no command given");
