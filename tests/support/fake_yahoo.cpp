@@ -162,7 +162,23 @@ struct FakeYahoo::Impl {
         return {};
     }
 
+    // The service gzips an answer when asked and never sends brotli. httplib, built with
+    // both, picks brotli whenever a client lists it, at the slowest quality (about a
+    // tenth of a second per 100 kB of JSON), which a test of round trips would count
+    // as the network's. It decides after the handler, from the request's header: the
+    // header is narrowed to gzip here. (The request is httplib's own, not const.)
+    static void answer_gzip_not_brotli(const httplib::Request& req) {
+        auto& headers = const_cast<httplib::Headers&>(req.headers);
+        const auto it = headers.find("Accept-Encoding");
+        if (it == headers.end()) return;
+        if (it->second.find("gzip") != std::string::npos)
+            it->second = "gzip";
+        else
+            headers.erase(it);
+    }
+
     void handle(const httplib::Request& req, httplib::Response& res) {
+        answer_gzip_not_brotli(req);
         FakeRequest r;
         r.method = req.method;
         r.path = req.path;
