@@ -83,11 +83,13 @@ FinanceApp::FinanceApp(std::shared_ptr<market::MarketData> client, std::unique_p
     _build_ui();
 
     // A request that finds the service busy waits on a thread of the client's; the
-    // status line says for how long, in its turn among the results posted.
+    // status line says for how long, in its turn among the results posted. Only while
+    // an action the user started is under way, which says its own outcome when done:
+    // the quiet refresh of the Year list would leave the text standing after it.
     client_->on_busy([window = QPointer<FinanceApp>(this)](std::chrono::milliseconds wait) {
         background::post_to_ui(
             [window, text = QString::fromStdString(market::busy_wait_text(wait))] {
-                if (window) window->status_var.set(text);
+                if (window && !window->fetch_btn->isEnabled()) window->status_var.set(text);
             });
     });
 }

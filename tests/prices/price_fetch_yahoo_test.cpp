@@ -70,6 +70,23 @@ TEST_F(PriceFetchThroughClient, ABusyServiceThatAnswersAfterItsWaitFillsTheTab) 
     EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
 }
 
+// The Year list's quiet refresh after a fetch may meet a busy service too; it waits
+// without a word, so the fetch's outcome stays in the status line.
+TEST_F(PriceFetchThroughClient, TheYearListsRefreshWaitsForABusyServiceQuietly) {
+    install_aapl_scenario(fake);
+    const std::string statements = "/ws/fundamentals-timeseries/v1/finance/timeseries/AAPL";
+    fake.serve_sequence(
+        statements,
+        {FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"),
+         FakeResponse::json(FakeYahoo::fixture("market/timeseries_aapl_annual.json"))});
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    fetch(QStringLiteral("AAPL"));
+    ASSERT_EVENTUALLY(app->year_cb->count() > 0);
+    EXPECT_EQ(fake.count(statements), 2);
+    EXPECT_EQ(app->status_var.get(), QStringLiteral("Fetched 10 price rows."));
+}
+
 TEST_F(PriceFetchThroughClient, AaplDailyHistoryFillsTheTab) {
     install_aapl_scenario(fake);
     open(market::make_yahoo_client(fake.settings()));
