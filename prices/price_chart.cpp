@@ -166,6 +166,10 @@ void FinanceApp::_build_chart(QWidget* parent) {
     static const bool chart_role = (QAccessible::installFactory(chart_accessible), true);
     Q_UNUSED(chart_role);
     canvas = new QCustomPlot(parent);
+    // QCustomPlot queues a replot of its own when made; the canvas's first resize
+    // replots anyway, so the queued one would only paint the same chart once more
+    // before the window's first frame.
+    QCoreApplication::removePostedEvents(canvas, QEvent::MetaCall);
     canvas->setObjectName(QStringLiteral("canvas"));
     canvas->setAccessibleName(QStringLiteral("Price chart"));
     // Click or Tab gives it the keyboard, for the read-out keys.
