@@ -96,6 +96,7 @@ QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; bord
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
 
 QToolTip { background-color: %panel; color: %text; border: 1px solid %border; }
+QMenu::item:disabled { color: %muted; }
 QMessageBox, QDialog { background-color: %bg; }
 )");
     const std::pair<const char*, QColor> names[] = {
