@@ -688,13 +688,8 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
 
 void FinanceApp::_write_read_out(std::size_t bar) {
     const prices::ChartSeries& s = chart.series;
-    // The events as the marks in view show them: merged marks are counted.
-    const QString events =
-        prices::events_of_bar(s.events, bar).isEmpty()
-            ? QString()
-            : prices::marked_events_of_bar(
-                  s.events, bar, price_events,
-                  prices::event_marks(price_events, s.event_x, prices::mark_span(ax)));
+    // The bar's own events, each named, however the marks in view merge them.
+    const QString events = prices::events_of_bar(s.events, bar);
     const QString hours = bar < s.hours.size() ? prices::hours_name(s.hours[bar]) : QString();
     const QString marks = hours.isEmpty() || events.isEmpty()
                               ? hours + events
@@ -860,11 +855,8 @@ void FinanceApp::_set_chart_view(prices::AxisSpan view) {
     }
     _fit_price_axis();
     if (chart.read_out.shown()) {
-        // Marks merge and part as the view changes, and the changes are counted from
-        // the new view's first bar; the read-out names them as shown.
-        if (!chart.comparisons.empty() ||
-            !prices::events_of_bar(chart.series.events, *chart.read_out.bar).isEmpty())
-            _write_read_out(*chart.read_out.bar);
+        // While comparing, the changes are counted from the new view's first bar.
+        if (!chart.comparisons.empty()) _write_read_out(*chart.read_out.bar);
         if (!chart.read_out.at_pointer) _place_read_out_at_bar();
     }
     // Several steps in one turn of the event loop (a fast wheel) draw once.
