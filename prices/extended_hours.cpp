@@ -7,8 +7,8 @@ namespace prices {
 
 std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
                                 const std::vector<market::Span>& sessions,
-                                const market::ExchangeClock& clock) {
-    if (sessions.empty()) return {};
+                                const market::ExchangeClock& clock, market::Interval interval) {
+    if (sessions.empty() || !interval.intraday()) return {};
     // The day each session falls on, on the exchange's clock, in the sessions' order.
     std::vector<std::int64_t> days;
     days.reserve(sessions.size());

@@ -774,7 +774,8 @@ void FinanceApp::_request_hover_redraw() {
 // A faint band behind each run of pre- and post-market bars, half a bar wider than its
 // first and last bar on either side: the night around them stays unshaded.
 void FinanceApp::_draw_extended_hours() {
-    chart.series.hours = prices::bar_hours(df_price.date, price_sessions, df_price.clock);
+    chart.series.hours =
+        prices::bar_hours(df_price.date, price_sessions, df_price.clock, ticker_info.interval);
     const auto runs = prices::extended_runs(chart.series.hours);
     const std::vector<double>& x = chart.series.x;
     while (extended_bands.size() > runs.size()) {

@@ -144,6 +144,21 @@ TEST_F(ChartChoicesTest, ExtendedHoursFetchAgainAndMarkTheBarsOutsideTheSession)
     EXPECT_EQ(app->price_tree->columnCount(), 6);
 }
 
+// Daily bars come stamped at their day's midnight, before the session the answer names
+// for that day; they are of no session: nothing shaded, nothing said of it.
+TEST_F(ChartChoicesTest, DailyBarsAreNeitherPreNorPostMarket) {
+    const market::PriceTable days = daily_prices(30);
+    const std::int64_t open = days.date.back() + 9 * 3600 + 1800;  // the newest day's 09:30
+    market->sessions = {{open, open + 23400}};
+    serve(days);
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_TRUE(app->extended_bands.empty());
+    app->canvas->setFocus();
+    key(Qt::Key_End);
+    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-31  |  129.00"));
+    EXPECT_EQ(said(), QStringLiteral("2024-01-31, close 129.00"));
+}
+
 TEST_F(ChartChoicesTest, ButtonAndMenuAreNamedAndEveryChoiceShowsItsKey) {
     EXPECT_EQ(app->chart_menu_btn->accessibleName(), QStringLiteral("Chart menu"));
     EXPECT_EQ(app->chart_menu->accessibleName(), QStringLiteral("Chart menu"));

@@ -30,11 +30,30 @@ TEST(ExtendedHours, ABarBeforeItsDaysSessionIsPreMarketAndOneAfterItPostMarket) 
     };
     std::vector<std::int64_t> stamps;
     for (const auto& c : cases) stamps.push_back(c.stamp);
-    const std::vector<BarHours> hours = prices::bar_hours(stamps, sessions, new_york);
+    const std::vector<BarHours> hours =
+        prices::bar_hours(stamps, sessions, new_york, market::Interval("5m"));
     ASSERT_EQ(hours.size(), stamps.size());
     for (std::size_t i = 0; i < stamps.size(); ++i)
         EXPECT_EQ(hours[i], cases[i].hours) << cases[i].name;
-    EXPECT_TRUE(prices::bar_hours(stamps, {}, new_york).empty()) << "no sessions, nothing marked";
+    EXPECT_TRUE(prices::bar_hours(stamps, {}, new_york, market::Interval("5m")).empty())
+        << "no sessions, nothing marked";
+}
+
+// A bar of a day or longer holds the whole day: stamped at the day's midnight (as the
+// service's daily bars are read) or at the open, it is of no session, though the
+// answer names the day's session.
+TEST(ExtendedHours, DailyAndLongerBarsHaveNoPartOfTheDay) {
+    const market::ExchangeClock new_york("America/New_York");
+    const std::int64_t open = 1728999000;  // Tuesday 2024-10-15 09:30 EDT
+    const std::vector<market::Span> sessions = {{open, open + 23400}};
+    const std::vector<std::int64_t> stamps = {open - 9 * 3600 - 1800, open, open + 23401};
+    for (market::Interval interval :
+         {market::Interval("1d"), market::Interval("5d"), market::Interval("1wk"),
+          market::Interval("1mo"), market::Interval("3mo")})
+        EXPECT_TRUE(prices::bar_hours(stamps, sessions, new_york, interval).empty())
+            << interval.text();
+    EXPECT_EQ(prices::bar_hours(stamps, sessions, new_york, market::Interval("1h")),
+              (std::vector<BarHours>{BarHours::Pre, BarHours::Regular, BarHours::Post}));
 }
 
 TEST(ExtendedHours, RunsOfBarsOutsideTheSessionAreShadedTogether) {
