@@ -42,6 +42,19 @@ std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector
     return runs;
 }
 
+std::vector<std::pair<double, double>> run_spans(
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& times,
+    double length) {
+    std::vector<std::pair<double, double>> spans;
+    spans.reserve(runs.size());
+    for (const auto& [first, last] : runs) {
+        double end = times[last] + length;
+        if (last + 1 < times.size()) end = std::min(end, times[last + 1]);
+        spans.emplace_back(times[first], end);
+    }
+    return spans;
+}
+
 QString hours_name(BarHours hours) {
     switch (hours) {
         case BarHours::Pre:

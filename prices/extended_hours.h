@@ -30,6 +30,13 @@ std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
 // post-market and the next day's pre-market are two, the night between them none.
 std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector<BarHours>& hours);
 
+// The stretch of time each of `runs` covers, [from, to): from its first bar's start to
+// its last bar's end, a bar of `times` (its starts, ascending) lasting `length` seconds
+// or until the next bar starts, whichever is sooner.
+std::vector<std::pair<double, double>> run_spans(
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& times,
+    double length);
+
 // "pre-market", "post-market"; empty for the regular session.
 QString hours_name(BarHours hours);
 

@@ -770,14 +770,12 @@ void FinanceApp::_request_hover_redraw() {
 
 // ------------------------------------------------------------ measuring
 
-// The band between the measured bars with its figures, and the keyboard's mark.
-// A faint band behind each run of pre- and post-market bars, half a bar wider than its
-// first and last bar on either side: the night around them stays unshaded.
+// A faint band behind each run of pre- and post-market bars, over their whole slots:
+// from the first bar's start to the last bar's end, the night around them unshaded.
 void FinanceApp::_draw_extended_hours() {
     chart.series.hours =
         prices::bar_hours(df_price.date, price_sessions, df_price.clock, ticker_info.interval);
     const auto runs = prices::extended_runs(chart.series.hours);
-    const std::vector<double>& x = chart.series.x;
     while (extended_bands.size() > runs.size()) {
         canvas->removeItem(extended_bands.back());
         extended_bands.pop_back();
@@ -796,17 +794,21 @@ void FinanceApp::_draw_extended_hours() {
         band->setLayer(QStringLiteral("grid"));
         extended_bands.push_back(band);
     }
-    // A bar's width on the axis: the closest two bars are one apart.
-    double bar = 0;
-    for (std::size_t i = 1; i < x.size() && !runs.empty(); ++i)
-        if (const double gap = x[i] - x[i - 1]; gap > 0 && (bar == 0 || gap < bar)) bar = gap;
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const auto [first, last] = runs[k];
-        extended_bands[k]->topLeft->setCoords(x[first] - bar / 2, 0);
-        extended_bands[k]->bottomRight->setCoords(x[last] + bar / 2, 1);
+    // A bar lasts its interval, or the usual distance between the bars where they came
+    // closer than that.
+    const prices::ChartSeries& s = chart.series;
+    const double length = std::min(double(ticker_info.interval.seconds()), s.trading.spacing);
+    const auto spans = prices::run_spans(runs, s.times, length);
+    const auto on_axis = [this](double t) {
+        return chart.options.trading_time ? prices::to_trading(chart.series.trading, t) : t;
+    };
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        extended_bands[k]->topLeft->setCoords(on_axis(spans[k].first), 0);
+        extended_bands[k]->bottomRight->setCoords(on_axis(spans[k].second), 1);
     }
 }
 
+// The band between the measured bars with its figures, and the keyboard's mark.
 void FinanceApp::_draw_measure() {
     const auto bars = prices::measured_bars(chart);
     const auto m = bars ? prices::measure(df_price, bars->first, bars->second) : std::nullopt;

@@ -144,6 +144,30 @@ TEST_F(ChartChoicesTest, ExtendedHoursFetchAgainAndMarkTheBarsOutsideTheSession)
     EXPECT_EQ(app->price_tree->columnCount(), 6);
 }
 
+// Hourly bars whose last is the post-market's first hour, after a half-hour bar at
+// 15:30: its band is that whole hour, 16:00 to 17:00, on the calendar and in trading
+// time, not a sliver the width of the closest two bars.
+TEST_F(ChartChoicesTest, AnExtendedHoursBandCoversItsBarsWholeSlots) {
+    const std::int64_t open = 1728999000;  // 2024-10-15 09:30 EDT
+    market::PriceTable bars = daily_prices(8);
+    for (int i = 0; i < 7; ++i) bars.date[i] = open + i * 3600;  // 09:30 to 15:30
+    bars.date[7] = open + 23400;                                 // 16:00
+    market->sessions = {{open, open + 23400}};
+    serve(bars);
+    choose(app->period_cb, QStringLiteral("1d"));
+    choose(app->interval_cb, QStringLiteral("1h"));
+    fetch(QStringLiteral("XYZ"));
+    ASSERT_EQ(app->extended_bands.size(), 1u);
+    const QCPItemRect* band = app->extended_bands[0];
+    EXPECT_EQ(band->topLeft->coords().x(), double(open + 23400));
+    EXPECT_EQ(band->bottomRight->coords().x(), double(open + 23400 + 3600));
+    key(Qt::Key_T);
+    ASSERT_EQ(app->extended_bands.size(), 1u);
+    band = app->extended_bands[0];
+    EXPECT_DOUBLE_EQ(band->topLeft->coords().x(), 7);
+    EXPECT_DOUBLE_EQ(band->bottomRight->coords().x(), 8);
+}
+
 // Daily bars come stamped at their day's midnight, before the session the answer names
 // for that day; they are of no session: nothing shaded, nothing said of it.
 TEST_F(ChartChoicesTest, DailyBarsAreNeitherPreNorPostMarket) {
