@@ -956,7 +956,7 @@ bool FinanceApp::_on_chart_key(QKeyEvent* event) {
 }
 
 void FinanceApp::_show_chart_focus(bool focused) {
-    prices::style_axes(ax, focused);
+    prices::frame_axes(ax, focused);
     canvas->replot(QCustomPlot::rpQueuedReplot);
 }
 

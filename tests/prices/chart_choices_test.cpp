@@ -276,6 +276,28 @@ TEST_F(ChartChoicesTest, EachKeyMakesItsChoiceAndAnnouncesIt) {
     EXPECT_EQ(app->close_line->dataCount(), 30);
 }
 
+// The chart's frame takes the focus colour as the keyboard comes and goes; the panes
+// stay as laid out, the dates under the volume alone.
+TEST_F(ChartChoicesTest, TheKeyboardComingAndGoingLeavesThePanesAsTheyWere) {
+    show_active();
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    key(Qt::Key_V);
+    app->canvas->replot();
+    const int prices_height = app->ax->rect().height();
+    for (QWidget* to : {static_cast<QWidget*>(app->canvas), static_cast<QWidget*>(app->price_tree),
+                        static_cast<QWidget*>(app->canvas)}) {
+        to->setFocus(Qt::TabFocusReason);
+        ASSERT_EVENTUALLY(to->hasFocus());
+        app->canvas->replot();
+        EXPECT_FALSE(app->ax->axis(QCPAxis::atBottom)->tickLabels()) << "dates under the prices";
+        EXPECT_TRUE(app->vol_ax->axis(QCPAxis::atBottom)->tickLabels());
+        EXPECT_EQ(app->ax->rect().height(), prices_height);
+        EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(),
+                  to == app->canvas ? COLORS.focus : COLORS.border);
+    }
+}
+
 TEST_F(ChartChoicesTest, TheReadOutOfCandlesNamesTheRealBarsPrices) {
     serve(daily_prices(30));
     fetch(QStringLiteral("XYZ"));
