@@ -235,6 +235,9 @@ void FinanceApp::_fill_chart_legend() {
             row->addWidget(remove);
         }
     }
+    // Added to a legend already shown, the entries would show only on a later turn of
+    // the event loop, after the legend took its size from none of them.
+    for (int i = 0; i < row->count(); ++i) row->itemAt(i)->widget()->show();
     _update_chart_legend();
     chart_legend->setVisible(row->count() > 0);
     _place_chart_controls();

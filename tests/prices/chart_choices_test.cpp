@@ -3,6 +3,7 @@
 // the keys, what each choice draws and says, and that the line chart of a fetch is
 // the same as ever until the user picks something else.
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -525,6 +526,53 @@ TEST_F(ChartCompareTest, AComparisonIsTrimmedUpperCasedAndDrawnInPercent) {
     EXPECT_TRUE(app->chart.comparisons.empty());
     EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
     EXPECT_EQ(said(), QStringLiteral("ABC removed"));
+}
+
+// The legend refilled while it shows, as a screen reader finds it: after the second
+// press of A and after each further comparison, every entry shows at the size its text
+// needs, inside the legend, and a comparison's × removes it when clicked.
+TEST_F(ChartCompareTest, EveryFillOfTheLegendShowsWhole) {
+    fetch(QStringLiteral("XYZ"));
+    const auto shown = [this](const QStringList& want) {
+        QCoreApplication::processEvents();  // what Qt leaves for later, as the window would
+        QAccessibleInterface* legend = QAccessible::queryAccessibleInterface(app->chart_legend);
+        ASSERT_NE(legend, nullptr);
+        EXPECT_FALSE(legend->state().invisible);
+        QStringList names;
+        for (int i = 0; i < legend->childCount(); ++i) {
+            QAccessibleInterface* entry = legend->child(i);
+            if (entry->state().invisible) continue;
+            names << entry->text(QAccessible::Name);
+            const QSize needs = static_cast<QWidget*>(entry->object())->sizeHint();
+            EXPECT_GE(entry->rect().width(), needs.width()) << names.back().toStdString();
+            EXPECT_GE(entry->rect().height(), needs.height()) << names.back().toStdString();
+            EXPECT_TRUE(legend->rect().contains(entry->rect())) << names.back().toStdString();
+        }
+        ASSERT_EQ(names.size(), want.size()) << names.join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(names[i].startsWith(want[i])) << names[i].toStdString();
+    };
+    app->canvas->setFocus();
+    key(Qt::Key_A);
+    shown({QStringLiteral("MA 20")});
+    key(Qt::Key_A);
+    shown({QStringLiteral("MA 20"), QStringLiteral("MA 50")});
+    key(Qt::Key_A);
+    key(Qt::Key_A);
+    compare(QStringLiteral("ABC"));
+    shown({QStringLiteral("XYZ"), QStringLiteral("ABC +"), QStringLiteral("Remove ABC")});
+    compare(QStringLiteral("DEF"));
+    compare(QStringLiteral("GHI"));
+    shown({QStringLiteral("XYZ"), QStringLiteral("ABC +"), QStringLiteral("Remove ABC"),
+           QStringLiteral("DEF +"), QStringLiteral("Remove DEF"), QStringLiteral("GHI +"),
+           QStringLiteral("Remove GHI")});
+    auto* remove = app->chart_legend->findChild<QToolButton*>(QStringLiteral("remove_2"));
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(app->chart.comparisons.size(), 2u);
+    EXPECT_EQ(said(), QStringLiteral("GHI removed"));
+    shown({QStringLiteral("XYZ"), QStringLiteral("ABC +"), QStringLiteral("Remove ABC"),
+           QStringLiteral("DEF +"), QStringLiteral("Remove DEF")});
 }
 
 TEST_F(ChartCompareTest, FailuresAreNamedAndLeaveTheMainChartAsItWas) {
