@@ -173,7 +173,7 @@ void FinanceApp::_open_chart_menu(std::optional<QPoint> global_pos) {
 }
 
 // The menu button in the chart's top-right corner, the comparison field left of it,
-// the legend in the plot's top-left corner.
+// the legend above the plot's top-left corner, in the margin kept for it.
 void FinanceApp::_place_chart_controls() {
     const QPoint canvas_at = canvas->mapTo(plot_frame, QPoint(0, 0));
     chart_menu_btn->adjustSize();
@@ -183,7 +183,9 @@ void FinanceApp::_place_chart_controls() {
     compare_entry->move(chart_menu_btn->x() - compare_entry->width() - 6, chart_menu_btn->y());
     compare_entry->raise();
     chart_legend->adjustSize();
-    chart_legend->move(canvas_at + ax->rect().topLeft() + QPoint(6, 6));
+    // The axis rect's outer top stays where it is as the margin grows, before the next
+    // replot lays the plot out again.
+    chart_legend->move(canvas_at + QPoint(ax->rect().left(), ax->outerRect().top() + 2));
     chart_legend->raise();
 }
 

@@ -489,8 +489,9 @@ void FinanceApp::_set_time_axis() {
     // edge; QCustomPlot leaves out a label that would stick out of the canvas, so half
     // a label's width stays free right of the plot.
     const QFontMetrics metrics(x_axis->tickLabelFont());
-    ax->setMinimumMargins(
-        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1, 0));
+    QMargins margins = ax->minimumMargins();  // the top is the legend's
+    margins.setRight(metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1);
+    ax->setMinimumMargins(margins);
     for (QCPAxis* axis : {x_axis, vol_ax->axis(QCPAxis::atBottom)}) {
         prices::TimeTicker::Maker make;
         if (chart.options.trading_time)

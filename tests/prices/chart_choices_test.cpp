@@ -575,6 +575,40 @@ TEST_F(ChartCompareTest, EveryFillOfTheLegendShowsWhole) {
            QStringLiteral("DEF +"), QStringLiteral("Remove DEF")});
 }
 
+// The legend stands above the plot, where it hides none of the lines; the plot gives
+// it that room while it shows and takes it back when it goes.
+TEST_F(ChartCompareTest, TheLegendCoversNoData) {
+    fetch(QStringLiteral("XYZ"));
+    app->canvas->replot();
+    const int top_alone = app->ax->rect().top();
+    const auto plot = [this] {
+        app->canvas->replot();
+        return QRect(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),
+                     app->ax->rect().size());
+    };
+    const QRect canvas(app->canvas->mapTo(app->plot_frame, QPoint(0, 0)), app->canvas->size());
+    app->canvas->setFocus();
+    key(Qt::Key_A);
+    ASSERT_TRUE(app->chart_legend->isVisible());
+    EXPECT_FALSE(app->chart_legend->geometry().intersects(plot()));
+    EXPECT_TRUE(canvas.contains(app->chart_legend->geometry()));
+    compare(QStringLiteral("ABC"));
+    compare(QStringLiteral("DEF"));
+    ASSERT_TRUE(app->chart_legend->isVisible());
+    EXPECT_FALSE(app->chart_legend->geometry().intersects(plot()));
+    EXPECT_TRUE(canvas.contains(app->chart_legend->geometry()));
+    EXPECT_FALSE(app->chart_legend->geometry().intersects(app->chart_menu_btn->geometry()));
+    // Its left edge is the plot's.
+    EXPECT_EQ(app->chart_legend->x(), plot().left());
+
+    app->_remove_comparison(1);
+    app->_remove_comparison(0);
+    for (int i = 0; i < 3; ++i) key(Qt::Key_A);  // 20 and 50, all three, none
+    EXPECT_FALSE(app->chart_legend->isVisible());
+    app->canvas->replot();
+    EXPECT_EQ(app->ax->rect().top(), top_alone);
+}
+
 TEST_F(ChartCompareTest, FailuresAreNamedAndLeaveTheMainChartAsItWas) {
     fetch(QStringLiteral("XYZ"));
     compare(QStringLiteral("ABC"));
