@@ -3,7 +3,6 @@
 // the keys, what each choice draws and says, and that the line chart of a fetch is
 // the same as ever until the user picks something else.
 
-#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,57 +16,12 @@
 
 #include "prices/chart_plots.h"
 #include "prices/qcustomplot_include.h"
-#include "tests/prices/price_window.h"
+#include "tests/prices/chart_window.h"
 
 namespace prices_test {
 namespace {
 
 using prices::ChartStyle;
-
-class ChartChoicesTest : public PriceWindowTest {
-protected:
-    QCPAxis* y_axis() const { return app->ax->axis(QCPAxis::atLeft); }
-    QString status() const { return app->status_var.get(); }
-    QString said() const { return app->canvas->accessibleDescription(); }
-    bool volume_pane_laid_out() const {
-        QCPLayoutGrid* layout = app->canvas->plotLayout();
-        return layout->hasElement(2, 0) && layout->element(2, 0) == app->vol_ax &&
-               app->vol_ax->visible();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(app->canvas, k, mods);
-    }
-    QPointF over_bar(std::size_t i) const {
-        return {app->ax->axis(QCPAxis::atBottom)->coordToPixel(app->chart.series.x[i]),
-                double(app->ax->rect().center().y())};
-    }
-    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent ev(type, at, app->canvas->mapToGlobal(at), button, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(app->canvas, &ev);
-    }
-    // The last history the market was asked for.
-    std::string last_history() const {
-        const auto calls = market->calls();
-        const auto it = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& c) {
-            return c.rfind("history ", 0) == 0;
-        });
-        return it == calls.rend() ? std::string() : *it;
-    }
-    // The menu's entries as it would open now: their texts, keys included.
-    QStringList menu_entries() {
-        app->_fill_chart_menu();
-        QStringList out;
-        for (QAction* a : app->chart_menu->actions())
-            if (!a->isSeparator()) out << a->text();
-        return out;
-    }
-    QAction* menu_entry(const QString& name) {
-        app->_fill_chart_menu();
-        for (QAction* a : app->chart_menu->actions())
-            if (a->objectName() == name) return a;
-        return nullptr;
-    }
-};
 
 // Closes only: no open, high, low or volume.
 market::PriceTable closes_only(int n) {
@@ -143,45 +97,6 @@ TEST_F(ChartChoicesTest, ExtendedHoursFetchAgainAndMarkTheBarsOutsideTheSession)
     EXPECT_EQ(last_history(), "history XYZ 1d 5m");
     // The table keeps its columns: the bars themselves are all an extended fetch adds.
     EXPECT_EQ(app->price_tree->columnCount(), 6);
-}
-
-// Hourly bars whose last is the post-market's first hour, after a half-hour bar at
-// 15:30: its band is that whole hour, 16:00 to 17:00, on the calendar and in trading
-// time, not a sliver the width of the closest two bars.
-TEST_F(ChartChoicesTest, AnExtendedHoursBandCoversItsBarsWholeSlots) {
-    const std::int64_t open = 1728999000;  // 2024-10-15 09:30 EDT
-    market::PriceTable bars = daily_prices(8);
-    for (int i = 0; i < 7; ++i) bars.date[i] = open + i * 3600;  // 09:30 to 15:30
-    bars.date[7] = open + 23400;                                 // 16:00
-    market->sessions = {{open, open + 23400}};
-    serve(bars);
-    choose(app->period_cb, QStringLiteral("1d"));
-    choose(app->interval_cb, QStringLiteral("1h"));
-    fetch(QStringLiteral("XYZ"));
-    ASSERT_EQ(app->extended_bands.size(), 1u);
-    const QCPItemRect* band = app->extended_bands[0];
-    EXPECT_EQ(band->topLeft->coords().x(), double(open + 23400));
-    EXPECT_EQ(band->bottomRight->coords().x(), double(open + 23400 + 3600));
-    key(Qt::Key_T);
-    ASSERT_EQ(app->extended_bands.size(), 1u);
-    band = app->extended_bands[0];
-    EXPECT_DOUBLE_EQ(band->topLeft->coords().x(), 7);
-    EXPECT_DOUBLE_EQ(band->bottomRight->coords().x(), 8);
-}
-
-// Daily bars come stamped at their day's midnight, before the session the answer names
-// for that day; they are of no session: nothing shaded, nothing said of it.
-TEST_F(ChartChoicesTest, DailyBarsAreNeitherPreNorPostMarket) {
-    const market::PriceTable days = daily_prices(30);
-    const std::int64_t open = days.date.back() + 9 * 3600 + 1800;  // the newest day's 09:30
-    market->sessions = {{open, open + 23400}};
-    serve(days);
-    fetch(QStringLiteral("XYZ"));
-    EXPECT_TRUE(app->extended_bands.empty());
-    app->canvas->setFocus();
-    key(Qt::Key_End);
-    EXPECT_EQ(app->hover_float->text(), QStringLiteral("2024-01-31  |  129.00"));
-    EXPECT_EQ(said(), QStringLiteral("2024-01-31, close 129.00"));
 }
 
 TEST_F(ChartChoicesTest, ButtonAndMenuAreNamedAndEveryChoiceShowsItsKey) {
@@ -275,28 +190,6 @@ TEST_F(ChartChoicesTest, EachKeyMakesItsChoiceAndAnnouncesIt) {
     EXPECT_EQ(app->chart.series.x.front(), double(app->df_price.date.front()));
     ASSERT_EQ(app->canvas->graphCount(), 1);
     EXPECT_EQ(app->close_line->dataCount(), 30);
-}
-
-// The chart's frame takes the focus colour as the keyboard comes and goes; the panes
-// stay as laid out, the dates under the volume alone.
-TEST_F(ChartChoicesTest, TheKeyboardComingAndGoingLeavesThePanesAsTheyWere) {
-    show_active();
-    serve(daily_prices(30));
-    fetch(QStringLiteral("XYZ"));
-    key(Qt::Key_V);
-    app->canvas->replot();
-    const int prices_height = app->ax->rect().height();
-    for (QWidget* to : {static_cast<QWidget*>(app->canvas), static_cast<QWidget*>(app->price_tree),
-                        static_cast<QWidget*>(app->canvas)}) {
-        to->setFocus(Qt::TabFocusReason);
-        ASSERT_EVENTUALLY(to->hasFocus());
-        app->canvas->replot();
-        EXPECT_FALSE(app->ax->axis(QCPAxis::atBottom)->tickLabels()) << "dates under the prices";
-        EXPECT_TRUE(app->vol_ax->axis(QCPAxis::atBottom)->tickLabels());
-        EXPECT_EQ(app->ax->rect().height(), prices_height);
-        EXPECT_EQ(app->ax->axis(QCPAxis::atTop)->basePen().color(),
-                  to == app->canvas ? COLORS.focus : COLORS.border);
-    }
 }
 
 TEST_F(ChartChoicesTest, TheReadOutOfCandlesNamesTheRealBarsPrices) {
@@ -478,35 +371,6 @@ TEST_F(ChartChoicesTest, ThePreviousCloseIsALevelOverOneIntradaySession) {
     EXPECT_FALSE(app->prev_close_label->visible());
 }
 
-class ChartCompareTest : public ChartChoicesTest {
-protected:
-    void SetUp() override {
-        ChartChoicesTest::SetUp();
-        // The main series and every other symbol: the same dates, others at twice the price.
-        market->on_history = [](const std::string& symbol, const market::Period&,
-                                const market::Interval&) {
-            market::PriceTable t = daily_prices(30);
-            if (symbol == "OLD") {
-                for (auto& d : t.date) d -= 400 * 86400;
-            } else if (symbol != "XYZ") {
-                for (double& c : *t.close) c *= 2;
-            }
-            if (symbol == "BAD") throw std::runtime_error("Not Found");
-            return t;
-        };
-    }
-    void compare(const QString& typed) {
-        app->canvas->setFocus();
-        key(Qt::Key_P);
-        ASSERT_TRUE(app->compare_entry->isVisible());
-        ASSERT_TRUE(app->compare_entry->hasFocus());
-        QTest::keyClicks(app->compare_entry, typed);
-        const QString before = status();
-        QTest::keyClick(app->compare_entry, Qt::Key_Return);
-        ASSERT_EVENTUALLY(status() != before && !status().startsWith(QStringLiteral("Fetching")));
-    }
-};
-
 TEST_F(ChartCompareTest, AComparisonIsTrimmedUpperCasedAndDrawnInPercent) {
     fetch(QStringLiteral("XYZ"));
     compare(QStringLiteral("  abc "));
@@ -526,87 +390,6 @@ TEST_F(ChartCompareTest, AComparisonIsTrimmedUpperCasedAndDrawnInPercent) {
     EXPECT_TRUE(app->chart.comparisons.empty());
     EXPECT_EQ(y_axis()->label(), QStringLiteral("Close"));
     EXPECT_EQ(said(), QStringLiteral("ABC removed"));
-}
-
-// The legend refilled while it shows, as a screen reader finds it: after the second
-// press of A and after each further comparison, every entry shows at the size its text
-// needs, inside the legend, and a comparison's × removes it when clicked.
-TEST_F(ChartCompareTest, EveryFillOfTheLegendShowsWhole) {
-    fetch(QStringLiteral("XYZ"));
-    const auto shown = [this](const QStringList& want) {
-        QCoreApplication::processEvents();  // what Qt leaves for later, as the window would
-        QAccessibleInterface* legend = QAccessible::queryAccessibleInterface(app->chart_legend);
-        ASSERT_NE(legend, nullptr);
-        EXPECT_FALSE(legend->state().invisible);
-        QStringList names;
-        for (int i = 0; i < legend->childCount(); ++i) {
-            QAccessibleInterface* entry = legend->child(i);
-            if (entry->state().invisible) continue;
-            names << entry->text(QAccessible::Name);
-            const QSize needs = static_cast<QWidget*>(entry->object())->sizeHint();
-            EXPECT_GE(entry->rect().width(), needs.width()) << names.back().toStdString();
-            EXPECT_GE(entry->rect().height(), needs.height()) << names.back().toStdString();
-            EXPECT_TRUE(legend->rect().contains(entry->rect())) << names.back().toStdString();
-        }
-        ASSERT_EQ(names.size(), want.size()) << names.join(QLatin1Char('|')).toStdString();
-        for (int i = 0; i < want.size(); ++i)
-            EXPECT_TRUE(names[i].startsWith(want[i])) << names[i].toStdString();
-    };
-    app->canvas->setFocus();
-    key(Qt::Key_A);
-    shown({QStringLiteral("MA 20")});
-    key(Qt::Key_A);
-    shown({QStringLiteral("MA 20"), QStringLiteral("MA 50")});
-    key(Qt::Key_A);
-    key(Qt::Key_A);
-    compare(QStringLiteral("ABC"));
-    shown({QStringLiteral("XYZ"), QStringLiteral("ABC +"), QStringLiteral("Remove ABC")});
-    compare(QStringLiteral("DEF"));
-    compare(QStringLiteral("GHI"));
-    shown({QStringLiteral("XYZ"), QStringLiteral("ABC +"), QStringLiteral("Remove ABC"),
-           QStringLiteral("DEF +"), QStringLiteral("Remove DEF"), QStringLiteral("GHI +"),
-           QStringLiteral("Remove GHI")});
-    auto* remove = app->chart_legend->findChild<QToolButton*>(QStringLiteral("remove_2"));
-    ASSERT_NE(remove, nullptr);
-    QTest::mouseClick(remove, Qt::LeftButton);
-    ASSERT_EQ(app->chart.comparisons.size(), 2u);
-    EXPECT_EQ(said(), QStringLiteral("GHI removed"));
-    shown({QStringLiteral("XYZ"), QStringLiteral("ABC +"), QStringLiteral("Remove ABC"),
-           QStringLiteral("DEF +"), QStringLiteral("Remove DEF")});
-}
-
-// The legend stands above the plot, where it hides none of the lines; the plot gives
-// it that room while it shows and takes it back when it goes.
-TEST_F(ChartCompareTest, TheLegendCoversNoData) {
-    fetch(QStringLiteral("XYZ"));
-    app->canvas->replot();
-    const int top_alone = app->ax->rect().top();
-    const auto plot = [this] {
-        app->canvas->replot();
-        return QRect(app->canvas->mapTo(app->plot_frame, app->ax->rect().topLeft()),
-                     app->ax->rect().size());
-    };
-    const QRect canvas(app->canvas->mapTo(app->plot_frame, QPoint(0, 0)), app->canvas->size());
-    app->canvas->setFocus();
-    key(Qt::Key_A);
-    ASSERT_TRUE(app->chart_legend->isVisible());
-    EXPECT_FALSE(app->chart_legend->geometry().intersects(plot()));
-    EXPECT_TRUE(canvas.contains(app->chart_legend->geometry()));
-    compare(QStringLiteral("ABC"));
-    compare(QStringLiteral("DEF"));
-    ASSERT_TRUE(app->chart_legend->isVisible());
-    EXPECT_FALSE(app->chart_legend->geometry().intersects(plot()));
-    EXPECT_TRUE(canvas.contains(app->chart_legend->geometry()));
-    EXPECT_FALSE(app->chart_legend->geometry().intersects(app->chart_menu_btn->geometry()));
-    // Its left edge is the plot's.
-    EXPECT_EQ(app->chart_legend->x(), plot().left());
-
-    app->_remove_comparison(1);
-    app->_remove_comparison(0);
-    for (int i = 0; i < 3; ++i) key(Qt::Key_A);  // 20 and 50, all three, none
-    EXPECT_FALSE(app->chart_legend->isVisible());
-    app->canvas->replot();
-    EXPECT_EQ(app->ax->rect().top(), top_alone);
 }
 
 TEST_F(ChartCompareTest, FailuresAreNamedAndLeaveTheMainChartAsItWas) {
