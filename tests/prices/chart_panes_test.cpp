@@ -7,12 +7,24 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "prices/chart_plots.h"
 #include "tests/prices/chart_window.h"
 
 namespace prices_test {
 namespace {
+
+// The first node under `from`, walked as a screen reader walks the window's tree, with
+// `role` and `name`; none if the walk does not reach one.
+QAccessibleInterface* reached(QAccessibleInterface* from, QAccessible::Role role,
+                              const QString& name) {
+    if (from->role() == role && from->text(QAccessible::Name) == name) return from;
+    for (int i = 0; i < from->childCount(); ++i)
+        if (QAccessibleInterface* child = from->child(i))
+            if (QAccessibleInterface* found = reached(child, role, name)) return found;
+    return nullptr;
+}
 
 // Hourly bars whose last is the post-market's first hour, after a half-hour bar at
 // 15:30: its band is that whole hour, 16:00 to 17:00, on the calendar and in trading
@@ -154,6 +166,59 @@ TEST_F(ChartCompareTest, TheLegendCoversNoData) {
     EXPECT_FALSE(app->chart_legend->isVisible());
     app->canvas->replot();
     EXPECT_EQ(app->ax->rect().top(), top_alone);
+}
+
+// The open chart menu, however opened, is in the window's accessible tree under the
+// menu button, with its entries; closed, it is gone from there.
+TEST_F(ChartChoicesTest, TheOpenMenuAndItsEntriesAreInTheAccessibleTree) {
+    serve(daily_prices(30));
+    fetch(QStringLiteral("XYZ"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app.get());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(app->chart_menu_btn);
+    EXPECT_EQ(button->role(), QAccessible::ButtonMenu);
+    EXPECT_TRUE(button->state().hasPopup);
+    const QString name = QStringLiteral("Chart menu");
+    const std::function<void()> openers[] = {
+        [&] { app->chart_menu_btn->click(); },
+        [&] {
+            mouse(QEvent::MouseButtonPress, over_bar(5), Qt::RightButton, Qt::RightButton);
+            mouse(QEvent::MouseButtonRelease, over_bar(5), Qt::RightButton, Qt::NoButton);
+        },
+        [&] {
+            // The menu key, as the platform hands it to the chart with the keyboard.
+            QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint());
+            QCoreApplication::sendEvent(app->canvas, &menu_key);
+        },
+    };
+    for (const auto& open : openers) {
+        open();
+        ASSERT_EVENTUALLY(app->chart_menu->isVisible());
+        QAccessibleInterface* menu = reached(window, QAccessible::PopupMenu, name);
+        ASSERT_NE(menu, nullptr) << "no open menu in the tree";
+        EXPECT_EQ(menu->object(), app->chart_menu);
+        EXPECT_EQ(button->indexOfChild(menu), 0);
+        QStringList entries;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* entry = menu->child(i);
+            EXPECT_EQ(entry->parent()->object(), app->chart_menu);
+            if (entry->role() != QAccessible::Separator) entries << entry->text(QAccessible::Name);
+        }
+        EXPECT_TRUE(entries.contains(QStringLiteral("Candles\tC")))
+            << entries.join('|').toStdString();
+        EXPECT_TRUE(entries.contains(QStringLiteral("Compare with…\tP")));
+        // Chosen through the tree, as a screen reader would.
+        QAccessibleInterface* volume =
+            reached(menu, QAccessible::MenuItem, QStringLiteral("Volume\tV"));
+        ASSERT_NE(volume, nullptr);
+        ASSERT_NE(volume->actionInterface(), nullptr);
+        const bool volume_shown = app->chart.options.volume;
+        volume->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_NE(app->chart.options.volume, volume_shown);
+        app->chart_menu->close();
+        ASSERT_EVENTUALLY(!app->chart_menu->isVisible());
+        EXPECT_EQ(reached(window, QAccessible::PopupMenu, name), nullptr);
+        EXPECT_EQ(button->childCount(), 0);
+    }
 }
 
 }  // namespace
