@@ -103,9 +103,10 @@ LogTicks log_ticks(double lower, double upper, int most) {
         }
     }
 
-    // With decades too few to label the span alone, 1, 2 and 5 times them: their uneven
-    // steps (2 to 5 is wider than 1 to 2) pass at half the room, still well apart.
-    if (best.size() < 3) {
+    // Over fewer than three decades their powers label too little of the span: 1, 2 and
+    // 5 times them where there is room, their uneven steps (2 to 5 is wider than 1 to 2)
+    // passing at half the room, still well apart.
+    if (std::log10(upper / lower) < 3) {
         Candidate looser(lower, upper, 2 * most, room / 2);
         if (add_digits(looser, {1, 2, 5}) && looser.fits() && looser.ticks().size() > best.size())
             best = looser.ticks();

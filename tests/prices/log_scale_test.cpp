@@ -50,6 +50,12 @@ const LogTickCase kLogTicks[] = {
      {"10", "20", "50", "100", "200", "500"},
      true},
     {"one_two_five_over_one_decade", 3, 30, 3, {"5", "10", "20"}, true},
+    {"one_two_five_over_two_decades_and_some",
+     5.9,
+     1000,
+     5,
+     {"10", "20", "50", "100", "200", "500", "1,000"},
+     true},
     {"not_even_at_half_the_room", 7.5, 636, 3, {"10", "100"}},
 };
 
