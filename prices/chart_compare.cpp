@@ -27,6 +27,9 @@
 
 namespace {
 
+// Between the legend and the title above it, and the plot's frame below it.
+constexpr int kLegendGap = 2;
+
 QLabel* legend_label(QWidget* parent, const QString& text, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -235,8 +238,17 @@ void FinanceApp::_fill_chart_legend() {
             row->addWidget(remove);
         }
     }
+    // Added to a legend already shown, the entries would show only on a later turn of
+    // the event loop, after the legend took its size from none of them.
+    for (int i = 0; i < row->count(); ++i) row->itemAt(i)->widget()->show();
     _update_chart_legend();
-    chart_legend->setVisible(row->count() > 0);
+    const bool shown = row->count() > 0;
+    chart_legend->setVisible(shown);
+    // It stands in a margin of its own above the plot, where it hides none of the
+    // lines; without it the plot takes the room back (at the next replot).
+    QMargins margins = ax->minimumMargins();
+    margins.setTop(shown ? chart_legend->height() + 2 * kLegendGap : 0);
+    ax->setMinimumMargins(margins);
     _place_chart_controls();
     if (had_keyboard) canvas->setFocus(Qt::OtherFocusReason);
 }

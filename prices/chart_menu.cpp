@@ -7,6 +7,8 @@
 
 #include "prices/qcustomplot_include.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <algorithm>
 
 #include "app/constants.h"
+#include "app/event_hook.h"
 #include "app/finance_app.h"
 #include "prices/chart_plots.h"
 #include "prices/log_scale.h"
@@ -45,6 +48,54 @@ void disable_because(QAction* action, const QString& why) {
     action->setStatusTip(why);
 }
 
+// The chart menu's button as screen readers see it: a button with a popup, which holds
+// the menu while it is open. Qt lists no popup among the application's windows, so
+// without this an assistive tool walking the window's tree never reaches the menu or
+// its entries.
+class MenuButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuButtonAccessible(QWidget* button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        return s;
+    }
+    int childCount() const override { return open_menu() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        QMenu* menu = open_menu();
+        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        QMenu* menu = open_menu();
+        return menu && child && child->object() == menu ? 0 : -1;
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == showMenuAction() || name == pressAction())
+            static_cast<QToolButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    // The menu is the button's child (a popup window of its own).
+    QMenu* open_menu() const {
+        auto* menu = widget()->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+};
+
+QAccessibleInterface* menu_button_accessible(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String("QToolButton") &&
+        object->objectName() == QLatin1String("chart_menu_btn"))
+        return new MenuButtonAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 const QString kAverageChoices[] = {QStringLiteral("None"), QStringLiteral("20"),
                                    QStringLiteral("20 and 50"), QStringLiteral("20, 50 and 200")};
 
@@ -62,6 +113,8 @@ bool FinanceApp::_extended_hours_apply() const {
 }
 
 void FinanceApp::_build_chart_menu(QWidget* parent) {
+    static const bool button_role = (QAccessible::installFactory(menu_button_accessible), true);
+    Q_UNUSED(button_role);
     chart_menu_btn = new QToolButton(parent);
     chart_menu_btn->setObjectName(QStringLiteral("chart_menu_btn"));
     // A triangle the interface font has: one it lacks sends the first frame through
@@ -80,10 +133,19 @@ void FinanceApp::_build_chart_menu(QWidget* parent) {
             "QToolButton#chart_menu_btn:focus { border-color: %4; }")
             .arg(COLORS.panel.name(), COLORS.muted.name(), COLORS.border.name(),
                  COLORS.focus.name()));
-    chart_menu = new QMenu(QStringLiteral("Chart"), this);
+    // The button's child, so that screen readers find the open menu under it.
+    chart_menu = new QMenu(QStringLiteral("Chart"), chart_menu_btn);
     chart_menu->setObjectName(QStringLiteral("chart_menu"));
     chart_menu->setAccessibleName(QStringLiteral("Chart menu"));
     chart_menu->setToolTipsVisible(true);
+    // Tells assistive tools that the button's children changed as the menu comes and goes.
+    EventHook::install(chart_menu, this, [this](QObject*, QEvent* e) {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+            QAccessibleEvent changed(chart_menu_btn, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&changed);
+        }
+        return false;
+    });
     connect(chart_menu, &QMenu::aboutToShow, this, [this] { _fill_chart_menu(); });
     connect(chart_menu_btn, &QToolButton::clicked, this,
             [this] { _open_chart_menu(std::nullopt); });
@@ -173,7 +235,7 @@ void FinanceApp::_open_chart_menu(std::optional<QPoint> global_pos) {
 }
 
 // The menu button in the chart's top-right corner, the comparison field left of it,
-// the legend in the plot's top-left corner.
+// the legend above the plot's top-left corner, in the margin kept for it.
 void FinanceApp::_place_chart_controls() {
     const QPoint canvas_at = canvas->mapTo(plot_frame, QPoint(0, 0));
     chart_menu_btn->adjustSize();
@@ -183,7 +245,9 @@ void FinanceApp::_place_chart_controls() {
     compare_entry->move(chart_menu_btn->x() - compare_entry->width() - 6, chart_menu_btn->y());
     compare_entry->raise();
     chart_legend->adjustSize();
-    chart_legend->move(canvas_at + ax->rect().topLeft() + QPoint(6, 6));
+    // The axis rect's outer top stays where it is as the margin grows, before the next
+    // replot lays the plot out again.
+    chart_legend->move(canvas_at + QPoint(ax->rect().left(), ax->outerRect().top() + 2));
     chart_legend->raise();
 }
 

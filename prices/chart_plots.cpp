@@ -52,13 +52,17 @@ const QColor& average_colour(std::size_t k) {
     return *colours[k % 3];
 }
 
-void style_axes(QCPAxisRect* ax, bool focused) {
+void frame_axes(QCPAxisRect* ax, bool focused) {
     const QPen frame(focused ? COLORS.focus : COLORS.border, 1);
+    for (QCPAxis* a : ax->axes()) a->setBasePen(frame);
+}
+
+void style_axes(QCPAxisRect* ax, bool focused) {
+    frame_axes(ax, focused);
     const QPen ticks(COLORS.muted, 1);
     const QPen grid(with_alpha(COLORS.border, 0.3), 1, Qt::SolidLine);
     for (QCPAxis* a : ax->axes()) {
         a->setVisible(true);
-        a->setBasePen(frame);
         a->setTickPen(ticks);
         a->setSubTickPen(ticks);
         a->setTickLabelColor(COLORS.muted);

@@ -33,6 +33,10 @@ const QColor& average_colour(std::size_t k);
 // only draw the frame.
 void style_axes(QCPAxisRect* ax, bool focused = false);
 
+// The frame lines alone in `focus` or `border`, as the keyboard comes and goes; which
+// axes and labels show is left as it was.
+void frame_axes(QCPAxisRect* ax, bool focused);
+
 // A ticker whose ticks and their labels a rule works out whole for the range in view
 // and the room the axis has: the calendar's, log_ticks'.
 class ListedTicker : public QCPAxisTicker {

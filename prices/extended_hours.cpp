@@ -7,8 +7,8 @@ namespace prices {
 
 std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
                                 const std::vector<market::Span>& sessions,
-                                const market::ExchangeClock& clock) {
-    if (sessions.empty()) return {};
+                                const market::ExchangeClock& clock, market::Interval interval) {
+    if (sessions.empty() || !interval.intraday()) return {};
     // The day each session falls on, on the exchange's clock, in the sessions' order.
     std::vector<std::int64_t> days;
     days.reserve(sessions.size());
@@ -40,6 +40,19 @@ std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector
             runs.emplace_back(i, i);
     }
     return runs;
+}
+
+std::vector<std::pair<double, double>> run_spans(
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& times,
+    double length) {
+    std::vector<std::pair<double, double>> spans;
+    spans.reserve(runs.size());
+    for (const auto& [first, last] : runs) {
+        double end = times[last] + length;
+        if (last + 1 < times.size()) end = std::min(end, times[last + 1]);
+        spans.emplace_back(times[first], end);
+    }
+    return spans;
 }
 
 QString hours_name(BarHours hours) {

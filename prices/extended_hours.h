@@ -11,21 +11,31 @@
 
 #include "market/exchange_clock.h"
 #include "market/history_span.h"
+#include "market/interval.h"
 
 namespace prices {
 
 enum class BarHours { Regular, Pre, Post };
 
 // Each bar's part of its day, from the regular sessions the service named (in time
-// order): before its day's session pre-market, at or after its end post-market. A bar
-// of a day whose session was not named counts as regular. Empty without sessions.
+// order): before its day's session pre-market, at or after its end post-market; the
+// instant a session starts is that session's. A bar of a day whose session was not
+// named counts as regular. Empty without sessions, and for bars of `interval` a day or
+// longer, which hold whole days whatever their stamps.
 std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
                                 const std::vector<market::Span>& sessions,
-                                const market::ExchangeClock& clock);
+                                const market::ExchangeClock& clock, market::Interval interval);
 
 // The runs of bars outside the regular session, as first and last bar: a day's
 // post-market and the next day's pre-market are two, the night between them none.
 std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector<BarHours>& hours);
+
+// The stretch of time each of `runs` covers, [from, to): from its first bar's start to
+// its last bar's end, a bar of `times` (its starts, ascending) lasting `length` seconds
+// or until the next bar starts, whichever is sooner.
+std::vector<std::pair<double, double>> run_spans(
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& times,
+    double length);
 
 // "pre-market", "post-market"; empty for the regular session.
 QString hours_name(BarHours hours);

@@ -76,14 +76,16 @@ LogTicks log_ticks(double lower, double upper, int most) {
         consider(complete);
     }
     // Leading digits within each decade.
-    for (const std::vector<int>& digits :
-         {std::vector<int>{1, 2, 5}, std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}}) {
+    const auto add_digits = [&](Candidate& to, const std::vector<int>& digits) {
         bool complete = true;
         for (int e = first_decade; complete && e <= last_decade; ++e)
             for (int m : digits)
-                if (complete) complete = candidate.add(scaled(m, e), std::max(0, -e));
-        consider(complete);
-    }
+                if (complete) complete = to.add(scaled(m, e), std::max(0, -e));
+        return complete;
+    };
+    for (const std::vector<int>& digits :
+         {std::vector<int>{1, 2, 5}, std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}})
+        consider(add_digits(candidate, digits));
     // Multiples of a step of 1, 2 or 5 × 10^e, down to the finest with few enough
     // ticks; none so fine that the multiples outgrow the digits of a double.
     const int finest = static_cast<int>(std::floor(std::log10((upper - lower) / most)));
@@ -99,6 +101,15 @@ LogTicks log_ticks(double lower, double upper, int most) {
                 complete = candidate.add(scaled(double(k * m), e), std::max(0, -e));
             consider(complete);
         }
+    }
+
+    // Over fewer than three decades their powers label too little of the span: 1, 2 and
+    // 5 times them where there is room, their uneven steps (2 to 5 is wider than 1 to 2)
+    // passing at half the room, still well apart.
+    if (std::log10(upper / lower) < 3) {
+        Candidate looser(lower, upper, 2 * most, room / 2);
+        if (add_digits(looser, {1, 2, 5}) && looser.fits() && looser.ticks().size() > best.size())
+            best = looser.ticks();
     }
 
     LogTicks out;

@@ -23,7 +23,9 @@ struct LogTicks {
 // and 5, then every leading digit 1 to 9 times a power of ten; over a span narrower
 // than that, multiples of 1, 2 or 5 times a power of ten (180, 190, 200 ...). The
 // densest of these with at most `most` ticks, no two of them closer on the log scale
-// than a `most`th of the span. No span or one not above zero has no ticks.
+// than a `most`th of the span. Over fewer than three decades, 1, 2 and 5 times the
+// powers of ten where they are more and keep half that room. No span or one not above
+// zero has no ticks.
 LogTicks log_ticks(double lower, double upper, int most);
 
 // The log price axis over prices from `low` to `high` (both above zero): 5 % of the

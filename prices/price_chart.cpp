@@ -489,8 +489,9 @@ void FinanceApp::_set_time_axis() {
     // edge; QCustomPlot leaves out a label that would stick out of the canvas, so half
     // a label's width stays free right of the plot.
     const QFontMetrics metrics(x_axis->tickLabelFont());
-    ax->setMinimumMargins(
-        QMargins(0, 0, metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1, 0));
+    QMargins margins = ax->minimumMargins();  // the top is the legend's
+    margins.setRight(metrics.horizontalAdvance(QStringLiteral("0000-00-00")) / 2 + 1);
+    ax->setMinimumMargins(margins);
     for (QCPAxis* axis : {x_axis, vol_ax->axis(QCPAxis::atBottom)}) {
         prices::TimeTicker::Maker make;
         if (chart.options.trading_time)
@@ -688,13 +689,8 @@ void FinanceApp::_show_read_out(std::size_t bar, std::optional<QPointF> pointer)
 
 void FinanceApp::_write_read_out(std::size_t bar) {
     const prices::ChartSeries& s = chart.series;
-    // The events as the marks in view show them: merged marks are counted.
-    const QString events =
-        prices::events_of_bar(s.events, bar).isEmpty()
-            ? QString()
-            : prices::marked_events_of_bar(
-                  s.events, bar, price_events,
-                  prices::event_marks(price_events, s.event_x, prices::mark_span(ax)));
+    // The bar's own events, each named, however the marks in view merge them.
+    const QString events = prices::events_of_bar(s.events, bar);
     const QString hours = bar < s.hours.size() ? prices::hours_name(s.hours[bar]) : QString();
     const QString marks = hours.isEmpty() || events.isEmpty()
                               ? hours + events
@@ -775,13 +771,12 @@ void FinanceApp::_request_hover_redraw() {
 
 // ------------------------------------------------------------ measuring
 
-// The band between the measured bars with its figures, and the keyboard's mark.
-// A faint band behind each run of pre- and post-market bars, half a bar wider than its
-// first and last bar on either side: the night around them stays unshaded.
+// A faint band behind each run of pre- and post-market bars, over their whole slots:
+// from the first bar's start to the last bar's end, the night around them unshaded.
 void FinanceApp::_draw_extended_hours() {
-    chart.series.hours = prices::bar_hours(df_price.date, price_sessions, df_price.clock);
+    chart.series.hours =
+        prices::bar_hours(df_price.date, price_sessions, df_price.clock, ticker_info.interval);
     const auto runs = prices::extended_runs(chart.series.hours);
-    const std::vector<double>& x = chart.series.x;
     while (extended_bands.size() > runs.size()) {
         canvas->removeItem(extended_bands.back());
         extended_bands.pop_back();
@@ -800,17 +795,21 @@ void FinanceApp::_draw_extended_hours() {
         band->setLayer(QStringLiteral("grid"));
         extended_bands.push_back(band);
     }
-    // A bar's width on the axis: the closest two bars are one apart.
-    double bar = 0;
-    for (std::size_t i = 1; i < x.size() && !runs.empty(); ++i)
-        if (const double gap = x[i] - x[i - 1]; gap > 0 && (bar == 0 || gap < bar)) bar = gap;
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        const auto [first, last] = runs[k];
-        extended_bands[k]->topLeft->setCoords(x[first] - bar / 2, 0);
-        extended_bands[k]->bottomRight->setCoords(x[last] + bar / 2, 1);
+    // A bar lasts its interval, or the usual distance between the bars where they came
+    // closer than that.
+    const prices::ChartSeries& s = chart.series;
+    const double length = std::min(double(ticker_info.interval.seconds()), s.trading.spacing);
+    const auto spans = prices::run_spans(runs, s.times, length);
+    const auto on_axis = [this](double t) {
+        return chart.options.trading_time ? prices::to_trading(chart.series.trading, t) : t;
+    };
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        extended_bands[k]->topLeft->setCoords(on_axis(spans[k].first), 0);
+        extended_bands[k]->bottomRight->setCoords(on_axis(spans[k].second), 1);
     }
 }
 
+// The band between the measured bars with its figures, and the keyboard's mark.
 void FinanceApp::_draw_measure() {
     const auto bars = prices::measured_bars(chart);
     const auto m = bars ? prices::measure(df_price, bars->first, bars->second) : std::nullopt;
@@ -860,11 +859,8 @@ void FinanceApp::_set_chart_view(prices::AxisSpan view) {
     }
     _fit_price_axis();
     if (chart.read_out.shown()) {
-        // Marks merge and part as the view changes, and the changes are counted from
-        // the new view's first bar; the read-out names them as shown.
-        if (!chart.comparisons.empty() ||
-            !prices::events_of_bar(chart.series.events, *chart.read_out.bar).isEmpty())
-            _write_read_out(*chart.read_out.bar);
+        // While comparing, the changes are counted from the new view's first bar.
+        if (!chart.comparisons.empty()) _write_read_out(*chart.read_out.bar);
         if (!chart.read_out.at_pointer) _place_read_out_at_bar();
     }
     // Several steps in one turn of the event loop (a fast wheel) draw once.
@@ -961,7 +957,7 @@ bool FinanceApp::_on_chart_key(QKeyEvent* event) {
 }
 
 void FinanceApp::_show_chart_focus(bool focused) {
-    prices::style_axes(ax, focused);
+    prices::frame_axes(ax, focused);
     canvas->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -21,10 +21,11 @@ Kind notable(Kind a, Kind b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
-// "2 dividends, 1 capital gain": the events of a mark counted by kind.
-QString counted(const std::vector<market::PriceEvent>& events, const EventMark& mark) {
+// "2 dividends, 1 capital gain": events [first, last) counted by kind.
+QString counted(const std::vector<market::PriceEvent>& events, std::size_t first,
+                std::size_t last) {
     std::size_t splits = 0, dividends = 0, gains = 0;
-    for (std::size_t i = mark.first; i < mark.last; ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         switch (events[i].kind) {
             case Kind::Split:
                 ++splits;
@@ -47,6 +48,55 @@ QString counted(const std::vector<market::PriceEvent>& events, const EventMark& 
     return parts.join(QStringLiteral(", "));
 }
 
+// "split 4:1", "dividend 0.24": an event's figure without its kind.
+QString figure_of(const market::PriceEvent& event) {
+    return event.kind == Kind::Split ? QStringLiteral("%1:%2").arg(number_text(event.numerator),
+                                                                   number_text(event.denominator))
+                                     : number_text(event.amount);
+}
+
+QString plural(Kind kind) {
+    switch (kind) {
+        case Kind::Split:
+            return QStringLiteral("splits");
+        case Kind::Dividend:
+            return QStringLiteral("dividends");
+        case Kind::CapitalGain:
+            break;
+    }
+    return QStringLiteral("capital gains");
+}
+
+// The most a bar's read-out names one by one; more are counted, which keeps the
+// label short enough to read.
+constexpr std::size_t kNamedEvents = 3;
+
+// One bar's events [first, last): those of a kind together, in the order the kinds
+// came ("dividends 0.18 and 0.21, capital gain 1.5"); past kNamedEvents counted.
+QString bar_events_text(const std::vector<market::PriceEvent>& events, std::size_t first,
+                        std::size_t last) {
+    if (last - first > kNamedEvents) return counted(events, first, last);
+    QStringList parts;
+    std::vector<bool> told(last - first, false);
+    for (std::size_t i = first; i < last; ++i) {
+        if (told[i - first]) continue;
+        QStringList figures;
+        for (std::size_t j = i; j < last; ++j)
+            if (events[j].kind == events[i].kind) {
+                figures << figure_of(events[j]);
+                told[j - first] = true;
+            }
+        if (figures.size() == 1) {
+            parts << event_text(events[i]);
+            continue;
+        }
+        const QString last_one = figures.takeLast();
+        parts << QStringLiteral("%1 %2 and %3")
+                     .arg(plural(events[i].kind), figures.join(QStringLiteral(", ")), last_one);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 const BarEvents* find_bar(const std::vector<BarEvents>& by_bar, std::size_t bar) {
     const auto it = std::lower_bound(by_bar.begin(), by_bar.end(), bar,
                                      [](const BarEvents& e, std::size_t b) { return e.bar < b; });
@@ -58,12 +108,11 @@ const BarEvents* find_bar(const std::vector<BarEvents>& by_bar, std::size_t bar)
 QString event_text(const market::PriceEvent& event) {
     switch (event.kind) {
         case Kind::Split:
-            return QStringLiteral("split %1:%2")
-                .arg(number_text(event.numerator), number_text(event.denominator));
+            return QStringLiteral("split ") + figure_of(event);
         case Kind::Dividend:
-            return QStringLiteral("dividend %1").arg(number_text(event.amount));
+            return QStringLiteral("dividend ") + figure_of(event);
         case Kind::CapitalGain:
-            return QStringLiteral("capital gain %1").arg(number_text(event.amount));
+            return QStringLiteral("capital gain ") + figure_of(event);
     }
     return {};
 }
@@ -80,13 +129,12 @@ std::vector<BarEvents> events_by_bar(const std::vector<double>& xs,
         const std::size_t bar = std::size_t(after - xs.begin()) - 1;
         if (bar + 1 == xs.size() && at >= xs.back() + last_step) continue;
         // In date order, a bar's events follow one another.
-        if (!out.empty() && out.back().bar == bar) {
-            out.back().text += QStringLiteral(", ") + event_text(events[i]);
+        if (!out.empty() && out.back().bar == bar)
             out.back().last = i + 1;
-        } else {
-            out.push_back(BarEvents{bar, event_text(events[i]), i, i + 1});
-        }
+        else
+            out.push_back(BarEvents{bar, QString(), i, i + 1});
     }
+    for (BarEvents& e : out) e.text = bar_events_text(events, e.first, e.last);
     return out;
 }
 
@@ -123,24 +171,6 @@ std::optional<std::size_t> bar_of_mark_at(const std::vector<BarEvents>& by_bar,
                                       [](std::size_t i, const BarEvents& e) { return i < e.last; });
     if (own == by_bar.end() || own->first >= nearest->last) return std::nullopt;
     return own->bar;
-}
-
-QString marked_events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar,
-                             const std::vector<market::PriceEvent>& events,
-                             const std::vector<EventMark>& marks) {
-    const BarEvents* own = find_bar(by_bar, bar);
-    if (!own) return {};
-    QStringList parts;
-    auto mark = std::upper_bound(marks.begin(), marks.end(), own->first,
-                                 [](std::size_t i, const EventMark& m) { return i < m.last; });
-    for (; mark != marks.end() && mark->first < own->last; ++mark) {
-        if (mark->first >= own->first && mark->last <= own->last) {
-            for (std::size_t i = mark->first; i < mark->last; ++i) parts << event_text(events[i]);
-        } else {
-            parts << counted(events, *mark);
-        }
-    }
-    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace prices

@@ -15,7 +15,9 @@ namespace prices {
 // "split 4:1", "dividend 0.24", "capital gain 1.5".
 QString event_text(const market::PriceEvent& event);
 
-// The events of one bar: [first, last) of the list, named and joined with ", ".
+// The events of one bar: [first, last) of the list, and what the read-out says of them:
+// each named with its figure, those of a kind together ("dividends 0.18 and 0.21,
+// split 4:1"); more than three are counted by kind ("4 dividends").
 struct BarEvents {
     std::size_t bar = 0;
     QString text;
@@ -28,7 +30,7 @@ struct BarEvents {
 std::vector<BarEvents> events_by_bar(const std::vector<double>& xs,
                                      const std::vector<market::PriceEvent>& events);
 
-// The named events of bar `bar`; empty when it has none.
+// What the read-out says of bar `bar`'s events; empty when it has none.
 QString events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar);
 
 // One mark along the chart's bottom, standing for events [first, last) of the list.
@@ -52,12 +54,5 @@ std::vector<EventMark> event_marks(const std::vector<market::PriceEvent>& events
 std::optional<std::size_t> bar_of_mark_at(const std::vector<BarEvents>& by_bar,
                                           const std::vector<EventMark>& marks, double x,
                                           double apart);
-
-// What the read-out of bar `bar` says of its events with `marks` on the chart: a mark
-// of this bar's events alone names them (events_of_bar); a mark shared with other
-// bars' events counts all of its events ("2 dividends, 1 capital gain").
-QString marked_events_of_bar(const std::vector<BarEvents>& by_bar, std::size_t bar,
-                             const std::vector<market::PriceEvent>& events,
-                             const std::vector<EventMark>& marks);
 
 }  // namespace prices

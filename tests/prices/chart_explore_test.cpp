@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "price_window.h"
+#include "prices/chart_plots.h"
 #include "prices/chart_view.h"
 #include "prices/price_format.h"
 #include "prices/qcustomplot_include.h"
@@ -376,8 +377,8 @@ TEST_F(ChartExplore, SplitsAndDividendsMarkTheChartAndTheReadOut) {
     EXPECT_TRUE(app->price_events.empty());
 }
 
-// A fund's long history: its events crowd at the whole view and merge into marks the
-// read-out counts; zoomed in they part again. The read-out keeps clear of their row.
+// A fund's long history: its events crowd at the whole view and merge into marks; the
+// read-out still names the events of its own bar. It keeps clear of the marks' row.
 TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
     show_active();
     market::PriceTable fund = daily_prices(6000);
@@ -400,23 +401,22 @@ TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
     fetch(QStringLiteral("FUND"));
     app->canvas->setFocus();
 
-    // Three days are half a pixel at the whole view: one mark, counted.
+    // Three days are half a pixel at the whole view: one mark, yet the read-out is of
+    // its bar.
     app->_show_read_out(4101, std::nullopt);
-    EXPECT_TRUE(
-        app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")))
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividend 0.2")))
         << app->hover_float->text().toStdString();
-    EXPECT_TRUE(spoken().endsWith(QStringLiteral(", 2 dividends, 1 capital gain")));
+    EXPECT_TRUE(spoken().endsWith(QStringLiteral(", dividend 0.2")));
     EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
     // The pointer on the marks' row reads the mark under it, though a pixel there holds
-    // several bars.
+    // several bars: the bar of its first event.
     move_to(QPointF(over_bar(2100).x() + 2, app->ax->rect().bottom() - 5));
     EXPECT_EQ(app->chart.read_out.bar, 2100u);
-    EXPECT_TRUE(
-        app->hover_float->text().endsWith(QStringLiteral("  |  2 dividends, 1 capital gain")));
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividend 0.1")));
     move_to(QPointF(over_bar(2300).x(), app->ax->rect().bottom() - 5));  // between marks
     EXPECT_EQ(app->hover_float->text().count(QLatin1Char('|')), 1);
     app->_show_read_out(4101, std::nullopt);
-    // Zoomed in until the days stand apart, each names its own.
+    // Zoomed in until the days stand apart, the same.
     for (int i = 0; i < 30; ++i) key(Qt::Key_Plus);
     EXPECT_EQ(app->chart.read_out.bar, 4101u);
     EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividend 0.2")))
@@ -433,6 +433,40 @@ TEST_F(ChartExplore, DenseMarksMergeAndTheReadOutKeepsClearOfThem) {
     move_to(QPointF(over_bar(3000).x(), app->ax->rect().bottom() - 2));
     ASSERT_TRUE(app->hover_float->isVisible());
     EXPECT_LE(app->hover_float->geometry().bottom(), plot.bottom() - 16);
+}
+
+// Quarterly bars of a fund that paid twice a quarter: at the whole view the marks of
+// neighbouring quarters merge, and the read-out of one quarter names both dividends
+// with their amounts, on the label and to a screen reader.
+TEST_F(ChartExplore, AQuartersBarNamesEachOfItsDividends) {
+    market::PriceTable quarters = daily_prices(160);
+    const QTimeZone new_york("America/New_York");
+    for (int i = 0; i < 160; ++i)
+        quarters.date[i] =
+            QDateTime(QDate(1985, 1, 1).addMonths(3 * i), QTime(0, 0), new_york).toSecsSinceEpoch();
+    market->events.clear();
+    for (int i = 0; i < 160; ++i)
+        for (const auto& [days, amount] : {std::pair{10, 0.18}, std::pair{55, 0.21}}) {
+            market::PriceEvent e;
+            e.kind = market::PriceEvent::Kind::Dividend;
+            e.date = quarters.date[i] + days * 86400;
+            e.amount = amount;
+            market->events.push_back(e);
+        }
+    serve(quarters);
+    choose(app->interval_cb, QStringLiteral("3mo"));
+    fetch(QStringLiteral("FUND"));
+    ASSERT_LT(prices::event_marks(app->price_events, app->chart.series.event_x,
+                                  prices::mark_span(app->ax))
+                  .size(),
+              app->price_events.size() / 2)
+        << "the marks merge at the whole view";
+    app->_show_read_out(100, std::nullopt);
+    EXPECT_TRUE(app->hover_float->text().endsWith(QStringLiteral("  |  dividends 0.18 and 0.21")))
+        << app->hover_float->text().toStdString();
+    EXPECT_TRUE(spoken().endsWith(QStringLiteral(", dividends 0.18 and 0.21")))
+        << spoken().toStdString();
+    EXPECT_GE(app->hover_float->width(), app->hover_float->sizeHint().width());
 }
 
 TEST_F(ChartExplore, DataNotesShowUnderTheNameOnlyWhenSomethingLooksWrong) {

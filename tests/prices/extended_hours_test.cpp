@@ -30,11 +30,30 @@ TEST(ExtendedHours, ABarBeforeItsDaysSessionIsPreMarketAndOneAfterItPostMarket) 
     };
     std::vector<std::int64_t> stamps;
     for (const auto& c : cases) stamps.push_back(c.stamp);
-    const std::vector<BarHours> hours = prices::bar_hours(stamps, sessions, new_york);
+    const std::vector<BarHours> hours =
+        prices::bar_hours(stamps, sessions, new_york, market::Interval("5m"));
     ASSERT_EQ(hours.size(), stamps.size());
     for (std::size_t i = 0; i < stamps.size(); ++i)
         EXPECT_EQ(hours[i], cases[i].hours) << cases[i].name;
-    EXPECT_TRUE(prices::bar_hours(stamps, {}, new_york).empty()) << "no sessions, nothing marked";
+    EXPECT_TRUE(prices::bar_hours(stamps, {}, new_york, market::Interval("5m")).empty())
+        << "no sessions, nothing marked";
+}
+
+// A bar of a day or longer holds the whole day: stamped at the day's midnight (as the
+// service's daily bars are read) or at the open, it is of no session, though the
+// answer names the day's session.
+TEST(ExtendedHours, DailyAndLongerBarsHaveNoPartOfTheDay) {
+    const market::ExchangeClock new_york("America/New_York");
+    const std::int64_t open = 1728999000;  // Tuesday 2024-10-15 09:30 EDT
+    const std::vector<market::Span> sessions = {{open, open + 23400}};
+    const std::vector<std::int64_t> stamps = {open - 9 * 3600 - 1800, open, open + 23401};
+    for (market::Interval interval :
+         {market::Interval("1d"), market::Interval("5d"), market::Interval("1wk"),
+          market::Interval("1mo"), market::Interval("3mo")})
+        EXPECT_TRUE(prices::bar_hours(stamps, sessions, new_york, interval).empty())
+            << interval.text();
+    EXPECT_EQ(prices::bar_hours(stamps, sessions, new_york, market::Interval("1h")),
+              (std::vector<BarHours>{BarHours::Pre, BarHours::Regular, BarHours::Post}));
 }
 
 TEST(ExtendedHours, RunsOfBarsOutsideTheSessionAreShadedTogether) {
@@ -45,6 +64,27 @@ TEST(ExtendedHours, RunsOfBarsOutsideTheSessionAreShadedTogether) {
     EXPECT_EQ(prices::hours_name(Pre), QStringLiteral("pre-market"));
     EXPECT_EQ(prices::hours_name(Post), QStringLiteral("post-market"));
     EXPECT_TRUE(prices::hours_name(Regular).isEmpty());
+}
+
+// A band covers its bars' whole slots: from the first bar's start to the end of the
+// last, which lasts its length or until the next bar starts.
+TEST(ExtendedHours, ARunCoversItsBarsWholeSlots) {
+    const double post = 1729022400;  // 2024-10-15 16:00 EDT
+    const std::vector<double> hourly = {post - 5400, post - 1800,  post,        post + 3600,
+                                        post + 7200, post + 10800, post + 43200};
+    using Run = std::pair<std::size_t, std::size_t>;
+    using Span = std::pair<double, double>;
+    // 14:30 and 15:30 regular; 16:00 to 19:00 post-market (to 20:00); 04:00 pre-market.
+    EXPECT_EQ(prices::run_spans({Run{2, 5}, Run{6, 6}}, hourly, 3600),
+              (std::vector<Span>{{post, post + 14400}, {post + 43200, post + 46800}}));
+    // A run of one bar is a whole bar, however close the bars before it came.
+    EXPECT_EQ(prices::run_spans({Run{2, 2}}, hourly, 3600),
+              (std::vector<Span>{{post, post + 3600}}));
+    // A bar ends where the next begins, if sooner: the 16:00 bar of a half-hour gap.
+    const std::vector<double> halves = {post, post + 1800};
+    EXPECT_EQ(prices::run_spans({Run{0, 0}}, halves, 3600),
+              (std::vector<Span>{{post, post + 1800}}));
+    EXPECT_TRUE(prices::run_spans({}, hourly, 3600).empty());
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ struct LogTickCase {
     double lower, upper;
     int most;
     std::vector<const char*> labels;
+    // Decades too few to label alone: 1, 2 and 5 times them, at half the room.
+    bool few_decades = false;
 };
 void PrintTo(const LogTickCase& c, std::ostream* os) { *os << c.name; }
 
@@ -39,6 +41,22 @@ const LogTickCase kLogTicks[] = {
     {"a_share_of_thousands", 180000, 720000, 6, {"200,000", "400,000", "600,000"}},
     {"room_for_one", 3, 70, 1, {"10"}},
     {"finer_steps_inside_a_sliver", 101.011, 101.019, 3, {"101.015"}},
+    // A fund's forty years: the decades give two labels, and most of its years would
+    // have none.
+    {"one_two_five_when_decades_are_few",
+     7.5,
+     636,
+     5,
+     {"10", "20", "50", "100", "200", "500"},
+     true},
+    {"one_two_five_over_one_decade", 3, 30, 3, {"5", "10", "20"}, true},
+    {"one_two_five_over_two_decades_and_some",
+     5.9,
+     1000,
+     5,
+     {"10", "20", "50", "100", "200", "500", "1,000"},
+     true},
+    {"not_even_at_half_the_room", 7.5, 636, 3, {"10", "100"}},
 };
 
 class LogTicks : public ::testing::TestWithParam<LogTickCase> {};
@@ -50,7 +68,8 @@ TEST_P(LogTicks, RoundValuesAsManyAsFit) {
     for (const char* label : c.labels) want << QString::fromUtf8(label);
     EXPECT_EQ(ticks.labels, want);
     ASSERT_EQ(ticks.at.size(), std::size_t(ticks.labels.size()));
-    EXPECT_LE(int(ticks.at.size()), c.most);
+    const double room = c.few_decades ? 0.5 : 1.0;
+    EXPECT_LE(int(ticks.at.size()), c.few_decades ? 2 * c.most : c.most);
     for (std::size_t i = 0; i < ticks.at.size(); ++i) {
         EXPECT_GE(ticks.at[i], c.lower);
         EXPECT_LE(ticks.at[i], c.upper);
@@ -58,7 +77,7 @@ TEST_P(LogTicks, RoundValuesAsManyAsFit) {
             << i;
         if (i > 0) {
             EXPECT_GE(std::log10(ticks.at[i] / ticks.at[i - 1]),
-                      std::log10(c.upper / c.lower) / c.most * (1 - 1e-9));
+                      room * std::log10(c.upper / c.lower) / c.most * (1 - 1e-9));
         }
     }
 }

@@ -342,37 +342,48 @@ TEST_P(EventMarks, MergeWhatWouldOverlap) {
 INSTANTIATE_TEST_SUITE_P(Cases, EventMarks, ::testing::ValuesIn(kMarks),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PriceEvents, ReadOutNamesItsOwnMarkAndCountsAShared) {
-    const std::vector<double> days = {double(day(0)), double(day(1)), double(day(2)),
-                                      double(day(30))};
-    const std::vector<PriceEvent> events = {
-        paid(kDiv, day(0), 0.5), paid(kGain, day(0), 1.2),  // bar 0
-        paid(kDiv, day(1), 0.25),                           // bar 1
-        split(30, 2, 1),                                    // bar 3
-    };
-    const auto by_bar = prices::events_by_bar(days, events);
-    const auto read = [&](double apart, std::size_t bar) {
-        return prices::marked_events_of_bar(by_bar, bar, events,
-                                            prices::event_marks(events, dates_of(events), apart));
-    };
-    // Marks an hour wide: each bar's own.
-    EXPECT_EQ(read(3600, 0), QStringLiteral("dividend 0.5, capital gain 1.2"));
-    EXPECT_EQ(read(3600, 1), QStringLiteral("dividend 0.25"));
-    EXPECT_EQ(read(3600, 3), QStringLiteral("split 2:1"));
-    // Marks two days wide: bars 0 and 1 share one, which both count.
-    EXPECT_EQ(read(2 * kDay, 0), QStringLiteral("2 dividends, 1 capital gain"));
-    EXPECT_EQ(read(2 * kDay, 1), QStringLiteral("2 dividends, 1 capital gain"));
-    EXPECT_EQ(read(2 * kDay, 3), QStringLiteral("split 2:1"));
-    EXPECT_EQ(read(100 * kDay, 3), QStringLiteral("1 split, 2 dividends, 1 capital gain"));
-    EXPECT_TRUE(read(3600, 2).isEmpty());
+// What the read-out says of one bar's events: each named with its amount, those of a
+// kind together; only past three are they counted. Marks shared with other bars' events
+// change nothing: the read-out is of its bar.
+struct BarEventsCase {
+    const char* name;
+    std::vector<PriceEvent> events;  // all on one quarter's bar, in date order
+    const char* text;
+};
+void PrintTo(const BarEventsCase& c, std::ostream* os) { *os << c.name; }
 
-    // A monthly bar whose two dividends stand apart names each.
-    const std::vector<double> month = {double(day(0)), double(day(31))};
-    const std::vector<PriceEvent> two = {paid(kDiv, day(1), 0.1), paid(kDiv, day(20), 0.2)};
-    EXPECT_EQ(prices::marked_events_of_bar(prices::events_by_bar(month, two), 0, two,
-                                           prices::event_marks(two, dates_of(two), kDay)),
-              QStringLiteral("dividend 0.1, dividend 0.2"));
+const BarEventsCase kBarEvents[] = {
+    {"one", {paid(kDiv, day(1), 0.18)}, "dividend 0.18"},
+    {"two_of_a_kind",
+     {paid(kDiv, day(1), 0.18), paid(kDiv, day(40), 0.21)},
+     "dividends 0.18 and 0.21"},
+    {"three_of_a_kind",
+     {paid(kDiv, day(1), 0.1), paid(kDiv, day(30), 0.2), paid(kDiv, day(60), 0.3)},
+     "dividends 0.1, 0.2 and 0.3"},
+    {"kinds_in_the_order_they_came",
+     {paid(kGain, day(1), 1.5), paid(kDiv, day(2), 0.1), paid(kDiv, day(60), 0.2)},
+     "capital gain 1.5, dividends 0.1 and 0.2"},
+    {"two_splits", {split(3, 2, 1), split(50, 3, 2)}, "splits 2:1 and 3:2"},
+    {"four_are_counted",
+     {paid(kDiv, day(1), 0.1), paid(kDiv, day(20), 0.2), paid(kDiv, day(40), 0.3),
+      paid(kDiv, day(60), 0.4)},
+     "4 dividends"},
+    {"four_of_kinds_are_counted_by_kind",
+     {split(1, 4, 1), paid(kDiv, day(2), 0.1), paid(kGain, day(3), 1.2), paid(kDiv, day(60), 0.2)},
+     "1 split, 2 dividends, 1 capital gain"},
+};
+
+class BarEventsText : public ::testing::TestWithParam<BarEventsCase> {};
+
+TEST_P(BarEventsText, NamedEachUpToThree) {
+    const BarEventsCase& c = GetParam();
+    const std::vector<double> quarter = {double(day(0)), double(day(91))};
+    const auto by_bar = prices::events_by_bar(quarter, c.events);
+    ASSERT_EQ(by_bar.size(), 1u);
+    EXPECT_EQ(prices::events_of_bar(by_bar, 0), QString::fromUtf8(c.text));
 }
+INSTANTIATE_TEST_SUITE_P(Cases, BarEventsText, ::testing::ValuesIn(kBarEvents),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PriceEvents, PointerOnAMarkTakesTheBarOfItsFirstEvent) {
     const std::vector<double> days = {double(day(0)), double(day(1)), double(day(30))};
