@@ -43,14 +43,16 @@ std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector
 }
 
 std::vector<std::pair<double, double>> run_spans(
-    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& times,
-    double length) {
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& x,
+    double half) {
     std::vector<std::pair<double, double>> spans;
     spans.reserve(runs.size());
     for (const auto& [first, last] : runs) {
-        double end = times[last] + length;
-        if (last + 1 < times.size()) end = std::min(end, times[last + 1]);
-        spans.emplace_back(times[first], end);
+        double from = x[first] - half;
+        double to = x[last] + half;
+        if (first > 0) from = std::max(from, (x[first - 1] + x[first]) / 2);
+        if (last + 1 < x.size()) to = std::min(to, (x[last] + x[last + 1]) / 2);
+        spans.emplace_back(from, to);
     }
     return spans;
 }

@@ -30,12 +30,13 @@ std::vector<BarHours> bar_hours(const std::vector<std::int64_t>& stamps,
 // post-market and the next day's pre-market are two, the night between them none.
 std::vector<std::pair<std::size_t, std::size_t>> extended_runs(const std::vector<BarHours>& hours);
 
-// The stretch of time each of `runs` covers, [from, to): from its first bar's start to
-// its last bar's end, a bar of `times` (its starts, ascending) lasting `length` seconds
-// or until the next bar starts, whichever is sooner.
+// The stretch of the time axis each of `runs` covers, [from, to): its bars' whole
+// slots, each bar at its place in `x` (ascending) and `half` a bar wide on either side
+// of it, up to halfway to a neighbouring bar where that is nearer: a bar's candle or
+// point stands in the middle of its slot, as it is drawn.
 std::vector<std::pair<double, double>> run_spans(
-    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& times,
-    double length);
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs, const std::vector<double>& x,
+    double half);
 
 // "pre-market", "post-market"; empty for the regular session.
 QString hours_name(BarHours hours);

@@ -795,17 +795,16 @@ void FinanceApp::_draw_extended_hours() {
         band->setLayer(QStringLiteral("grid"));
         extended_bands.push_back(band);
     }
-    // A bar lasts its interval, or the usual distance between the bars where they came
-    // closer than that.
+    // A bar is its interval wide, or the usual distance between the bars where they
+    // came closer than that; in trading time every bar is one unit.
     const prices::ChartSeries& s = chart.series;
-    const double length = std::min(double(ticker_info.interval.seconds()), s.trading.spacing);
-    const auto spans = prices::run_spans(runs, s.times, length);
-    const auto on_axis = [this](double t) {
-        return chart.options.trading_time ? prices::to_trading(chart.series.trading, t) : t;
-    };
+    const double bar = chart.options.trading_time
+                           ? 1.0
+                           : std::min(double(ticker_info.interval.seconds()), s.trading.spacing);
+    const auto spans = prices::run_spans(runs, s.x, bar / 2);
     for (std::size_t k = 0; k < spans.size(); ++k) {
-        extended_bands[k]->topLeft->setCoords(on_axis(spans[k].first), 0);
-        extended_bands[k]->bottomRight->setCoords(on_axis(spans[k].second), 1);
+        extended_bands[k]->topLeft->setCoords(spans[k].first, 0);
+        extended_bands[k]->bottomRight->setCoords(spans[k].second, 1);
     }
 }
 

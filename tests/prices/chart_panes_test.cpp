@@ -27,8 +27,9 @@ QAccessibleInterface* reached(QAccessibleInterface* from, QAccessible::Role role
 }
 
 // Hourly bars whose last is the post-market's first hour, after a half-hour bar at
-// 15:30: its band is that whole hour, 16:00 to 17:00, on the calendar and in trading
-// time, not a sliver the width of the closest two bars.
+// 15:30: its band is that bar's whole slot, a bar wide around it (from halfway after
+// the 15:30 bar), on the calendar and in trading time, not a sliver the width of the
+// closest two bars.
 TEST_F(ChartChoicesTest, AnExtendedHoursBandCoversItsBarsWholeSlots) {
     const std::int64_t open = 1728999000;  // 2024-10-15 09:30 EDT
     market::PriceTable bars = daily_prices(8);
@@ -41,13 +42,13 @@ TEST_F(ChartChoicesTest, AnExtendedHoursBandCoversItsBarsWholeSlots) {
     fetch(QStringLiteral("XYZ"));
     ASSERT_EQ(app->extended_bands.size(), 1u);
     const QCPItemRect* band = app->extended_bands[0];
-    EXPECT_EQ(band->topLeft->coords().x(), double(open + 23400));
-    EXPECT_EQ(band->bottomRight->coords().x(), double(open + 23400 + 3600));
+    EXPECT_EQ(band->topLeft->coords().x(), double(open + 23400 - 900));
+    EXPECT_EQ(band->bottomRight->coords().x(), double(open + 23400 + 1800));
     key(Qt::Key_T);
     ASSERT_EQ(app->extended_bands.size(), 1u);
     band = app->extended_bands[0];
-    EXPECT_DOUBLE_EQ(band->topLeft->coords().x(), 7);
-    EXPECT_DOUBLE_EQ(band->bottomRight->coords().x(), 8);
+    EXPECT_DOUBLE_EQ(band->topLeft->coords().x(), 6.5);
+    EXPECT_DOUBLE_EQ(band->bottomRight->coords().x(), 7.5);
 }
 
 // Daily bars come stamped at their day's midnight, before the session the answer names
@@ -186,7 +187,7 @@ TEST_F(ChartChoicesTest, TheOpenMenuAndItsEntriesAreInTheAccessibleTree) {
         },
         [&] {
             // The menu key, as the platform hands it to the chart with the keyboard.
-            QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint());
+            QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
             QCoreApplication::sendEvent(app->canvas, &menu_key);
         },
     };

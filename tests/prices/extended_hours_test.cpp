@@ -66,25 +66,25 @@ TEST(ExtendedHours, RunsOfBarsOutsideTheSessionAreShadedTogether) {
     EXPECT_TRUE(prices::hours_name(Regular).isEmpty());
 }
 
-// A band covers its bars' whole slots: from the first bar's start to the end of the
-// last, which lasts its length or until the next bar starts.
+// A band covers its bars' whole slots: half a bar on either side of its first and last
+// bar, as a candle is drawn around its bar's place, but never into a neighbour's slot.
 TEST(ExtendedHours, ARunCoversItsBarsWholeSlots) {
     const double post = 1729022400;  // 2024-10-15 16:00 EDT
     const std::vector<double> hourly = {post - 5400, post - 1800,  post,        post + 3600,
                                         post + 7200, post + 10800, post + 43200};
     using Run = std::pair<std::size_t, std::size_t>;
     using Span = std::pair<double, double>;
-    // 14:30 and 15:30 regular; 16:00 to 19:00 post-market (to 20:00); 04:00 pre-market.
-    EXPECT_EQ(prices::run_spans({Run{2, 5}, Run{6, 6}}, hourly, 3600),
-              (std::vector<Span>{{post, post + 14400}, {post + 43200, post + 46800}}));
+    // 14:30 and 15:30 regular; 16:00 to 19:00 post-market; 04:00 pre-market, last bar.
+    // The 16:00 bar came half an hour after the 15:30 one: its slot starts halfway.
+    EXPECT_EQ(prices::run_spans({Run{2, 5}, Run{6, 6}}, hourly, 1800),
+              (std::vector<Span>{{post - 900, post + 12600}, {post + 41400, post + 45000}}));
     // A run of one bar is a whole bar, however close the bars before it came.
-    EXPECT_EQ(prices::run_spans({Run{2, 2}}, hourly, 3600),
-              (std::vector<Span>{{post, post + 3600}}));
-    // A bar ends where the next begins, if sooner: the 16:00 bar of a half-hour gap.
-    const std::vector<double> halves = {post, post + 1800};
-    EXPECT_EQ(prices::run_spans({Run{0, 0}}, halves, 3600),
-              (std::vector<Span>{{post, post + 1800}}));
-    EXPECT_TRUE(prices::run_spans({}, hourly, 3600).empty());
+    EXPECT_EQ(prices::run_spans({Run{3, 3}}, hourly, 1800),
+              (std::vector<Span>{{post + 1800, post + 5400}}));
+    // In trading time a bar is one unit: bars 2 to 5 cover 1.5 to 5.5.
+    const std::vector<double> index = {0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(prices::run_spans({Run{2, 5}}, index, 0.5), (std::vector<Span>{{1.5, 5.5}}));
+    EXPECT_TRUE(prices::run_spans({}, hourly, 1800).empty());
 }
 
 }  // namespace
