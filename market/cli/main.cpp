@@ -142,7 +142,11 @@ int history(market::YahooClient& client, const Args& args, const Options& option
     if (const market::Reach kept = market::reach(p, i, market::now_seconds()); kept.clamped)
         fmt::print(stderr, "quorvane-cli: {}; fetched from {}\n", market::reach_text(i),
                    utc_date(kept.start));
-    const auto t = client.history(args[0], p, i, options.hours);
+    const market::ChartAnswer answer = client.history_answer(args[0], p, i, options.hours);
+    const market::PriceTable& t = answer.table;
+    // A week the service left out is told, never a silent hole in the CSV.
+    for (const market::Span& gap : answer.gaps)
+        fmt::print(stderr, "quorvane-cli: {}\n", market::gap_text(gap, t.clock));
     if (t.empty()) {
         std::fputs(
             "quorvane-cli: no price data returned; try a longer period or a higher interval\n",

@@ -75,10 +75,13 @@ ChartAnswer YahooClient::Impl::pieces(const std::string& symbol, const std::vect
     // In window order: the first window that failed is the one the message tells of,
     // and no history is made of the others as if it were whole.
     std::vector<ChartAnswer> answers;
-    for (PendingResponse& answer : pending) {
-        HttpResponse r = answer.get();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        HttpResponse r = pending[i].get();
         expect_ok(r, chart_what(symbol));
         answers.push_back(read_chart(r.body, interval, chart_what(symbol)));
+        // An answer to another request would join into a history that looks whole.
+        check_window_answer(answers.back(), {symbol, interval, windows[i], i + 1 == windows.size()},
+                            chart_what(symbol));
     }
     return join_chart_pieces(std::move(answers), windows, interval, chart_what(symbol));
 }
@@ -235,6 +238,11 @@ PriceTable YahooClient::history(const std::string& symbol, Period period, Interv
     return impl_->history(symbol, period, interval, hours).table;
 }
 
+ChartAnswer YahooClient::history_answer(const std::string& symbol, Period period, Interval interval,
+                                        Hours hours) {
+    return impl_->history(symbol, period, interval, hours);
+}
+
 std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
     return company_details(symbol).fields;
 }
@@ -293,6 +301,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
     out.events = std::move(answer.events);
     out.dropped = std::move(answer.dropped);
     out.sessions = std::move(answer.sessions);
+    out.gaps = std::move(answer.gaps);
     return out;
 }
 

@@ -17,6 +17,7 @@
 
 #include "market/csv.h"
 #include "market/exchange_clock.h"
+#include "market/history_span.h"
 #include "support/csv_reader.h"
 #include "support/fake_yahoo.h"
 #include "support/process.h"
@@ -146,6 +147,49 @@ TEST_F(Cli, HistoryOfAMonthOfMinuteBarsIsTheJoinedSeries) {
                                     "," + close + "," + close + "," + close + "," +
                                     std::to_string(stamps[i] % 1000) + "\r");
     }
+}
+
+// A window of the month that comes back without bars is told on standard error; one
+// that answers another request fails the command with one message.
+TEST_F(Cli, HistoryTellsAWindowWithoutBarsAndRefusesOneThatDoesNotBelong) {
+    const auto third = [](const FakeRequest& r) {
+        const std::int64_t month_start = market::now_seconds() - 30 * 86400;
+        return (std::stoll(r.param("period1")) - month_start) / (7 * 86400) == 2;
+    };
+    fake.get("/v8/finance/chart/AAPL", [third](const FakeRequest& r) {
+        return minute_chart_answer(r, {.no_bars = third(r)});
+    });
+    const ProcessRun gap = cli({"history", "AAPL", "1mo", "1m"});
+    ASSERT_EQ(gap.exit_code, 0) << gap.err;
+    std::vector<FakeRequest> requests = fake.requests_to("/v8/finance/chart/AAPL");
+    ASSERT_EQ(requests.size(), 5u);
+    const auto empty = std::find_if(requests.begin(), requests.end(), third);
+    ASSERT_NE(empty, requests.end());
+    const market::Span window{std::stoll(empty->param("period1")),
+                              std::stoll(empty->param("period2"))};
+    const std::string told =
+        "quorvane-cli: " + market::gap_text(window, market::ExchangeClock("America/New_York"));
+    EXPECT_TRUE(contains(gap.err, told + "\n")) << gap.err;
+    EXPECT_EQ(lines_of(gap.err).size(), 2u) << gap.err;
+    // Every bar of the other windows, and none of that one.
+    std::size_t bars = 0;
+    for (const FakeRequest& q : requests)
+        if (!third(q))
+            bars += minute_stamps(std::stoll(q.param("period1")), std::stoll(q.param("period2")))
+                        .size();
+    EXPECT_EQ(lines_of(gap.out).size(), bars + 1);
+
+    fake.get("/v8/finance/chart/AAPL", [third](const FakeRequest& r) {
+        return minute_chart_answer(r, {.minutes = third(r) ? 5 : 1});
+    });
+    const ProcessRun wrong = cli({"history", "AAPL", "1mo", "1m"});
+    EXPECT_EQ(wrong.exit_code, 1);
+    EXPECT_TRUE(wrong.out.empty()) << wrong.out;
+    const auto lines = lines_of(wrong.err);
+    ASSERT_EQ(lines.size(), 2u) << wrong.err;
+    EXPECT_EQ(lines[1],
+              "quorvane-cli: The service answered pieces that do not belong together for the "
+              "price history of AAPL; try again.");
 }
 
 // The pre- and post-market bars of a history are the option's; other commands refuse it.

@@ -29,6 +29,11 @@
 using namespace market;
 using namespace std::chrono_literals;
 
+namespace market {
+// Failure messages show spans as their seconds.
+void PrintTo(const Span& s, std::ostream* os) { *os << '[' << s.start << ", " << s.end << ')'; }
+}  // namespace market
+
 namespace {
 
 const std::string kChart = "/v8/finance/chart/AAPL";
@@ -372,6 +377,9 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
 // made of the others as if it were whole. Windows that cannot be one history are
 // refused.
 TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
+    const std::string kNotTogether =
+        "The service answered pieces that do not belong together for the price history of "
+        "AAPL; try again.";
     const std::string refused =
         R"({"chart":{"result":null,"error":{"code":"Unprocessable Entity","description":"The requested range must be within the last 30 days."}}})";
     struct Case {
@@ -383,12 +391,28 @@ TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
          "The requested range must be within the last 30 days."},
         {"another zone",
          [](const FakeRequest& r) { return minute_chart_answer(r, {.zone = "Europe/London"}); },
-         "The service answered pieces that do not belong together for the price history of "
-         "AAPL; try again."},
+         kNotTogether},
         {"another currency",
          [](const FakeRequest& r) { return minute_chart_answer(r, {.currency = "EUR"}); },
-         "The service answered pieces that do not belong together for the price history of "
-         "AAPL; try again."},
+         kNotTogether},
+        // Answers to another request: each would leave a week wrong or missing.
+        {"the previous window's bars",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.span_shift = -7 * kDay}); },
+         kNotTogether},
+        {"a day early",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.span_shift = -kDay}); },
+         kNotTogether},
+        {"a day late",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.span_shift = kDay}); },
+         kNotTogether},
+        {"five-minute bars",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.minutes = 5}); }, kNotTogether},
+        {"another symbol's prices",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.symbol = "MSFT"}); },
+         kNotTogether},
+        {"stamps 30 s off the minute",
+         [](const FakeRequest& r) { return minute_chart_answer(r, {.stamp_shift = 30}); },
+         kNotTogether},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,6 +428,70 @@ TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
         }
         EXPECT_EQ(fake.count(kChart), 5) << "no window is asked for again";
     }
+}
+
+// A window that comes back without bars while the windows around it have bars is a
+// hole in the history, told with it; at either end of the month it is no hole but
+// where the bars begin or end.
+TEST_F(ClientTest, AnEmptyWindowBetweenWindowsWithBarsIsAGap) {
+    struct Case {
+        const char* name;
+        std::set<int> empty;  // the windows that answer without bars
+        std::vector<std::pair<int, int>>
+            gaps;  // from the start of one window to the end of another
+    } cases[] = {
+        {"none", {}, {}},
+        {"the third", {2}, {{2, 2}}},
+        {"the second and third", {1, 2}, {{1, 2}}},
+        {"the second and fourth", {1, 3}, {{1, 1}, {3, 3}}},
+        {"the oldest", {0}, {}},
+        {"the newest", {4}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clear_requests();
+        fake.get(kChart, [empty = c.empty](const FakeRequest& r) {
+            return minute_chart_answer(r, {.no_bars = empty.count(window_of(r)) > 0});
+        });
+        const ChartAnswer got = client->history_answer("AAPL", "1mo", "1m");
+        std::vector<Span> windows;
+        for (const FakeRequest& r : fake.requests_to(kChart))
+            windows.push_back({std::stoll(r.param("period1")), std::stoll(r.param("period2"))});
+        ASSERT_EQ(windows.size(), 5u);
+        std::sort(windows.begin(), windows.end(),
+                  [](const Span& a, const Span& b) { return a.start < b.start; });
+        std::vector<Span> gaps;
+        for (const auto& [from, to] : c.gaps)
+            gaps.push_back({windows[from].start, windows[to].end});
+        EXPECT_EQ(got.gaps, gaps);
+        // The bars that came are all there.
+        std::vector<std::int64_t> expected;
+        for (int w = 0; w < 5; ++w)
+            if (!c.empty.count(w)) {
+                const auto bars = minute_stamps(windows[w].start, windows[w].end);
+                expected.insert(expected.end(), bars.begin(), bars.end());
+            }
+        EXPECT_EQ(got.table.date, expected);
+    }
+    // The window is told of the gap with the history.
+    install_aapl_scenario(fake);
+    fake.get(kChart, [](const FakeRequest& r) {
+        return minute_chart_answer(r, {.no_bars = window_of(r) == 2});
+    });
+    EXPECT_EQ(client->history_and_info("AAPL", "1mo", "1m").gaps.size(), 1u);
+}
+
+// How a gap is told, on the exchange's clock.
+TEST(GapText, NamesBothEndsOnTheExchangesClock) {
+    const ExchangeClock new_york("America/New_York");
+    // 2026-02-10 14:23 UTC to 2026-02-17 14:23 UTC.
+    EXPECT_EQ(gap_text({1770733380, 1771338180}, new_york),
+              "no bars from 2026-02-10 09:23 to 2026-02-17 09:23 EST");
+    // Across the change to summer time (2026-03-08).
+    EXPECT_EQ(gap_text({1772720580, 1773325380}, new_york),
+              "no bars from 2026-03-05 09:23 EST to 2026-03-12 10:23 EDT");
+    EXPECT_EQ(gap_text({1770733380, 1771338180}, ExchangeClock()),
+              "no bars from 2026-02-10 14:23 to 2026-02-17 14:23 UTC");
 }
 
 TEST_F(ClientTest, FailuresBecomeOneActionableLine) {

@@ -34,6 +34,9 @@ struct HistoryAndInfo {
     // the service names them: a bar before its day's session is pre-market, one after
     // it post-market.
     std::vector<Span> sessions;
+    // Spans inside a history of minute bars asked for in windows for which the service
+    // sent no bar while it sent bars before and after them: a hole, not a quiet market.
+    std::vector<Span> gaps;
 };
 
 class MarketData {
@@ -69,7 +72,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
                                             Interval interval, Hours hours = Hours::Regular) {
-        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}};
+        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }
