@@ -262,7 +262,10 @@ int run(Options options) {
         c.check(operands);
         if (options.hours == market::Hours::Extended && name != "history")
             throw Usage("--extended-hours is an option of history, not of " + name);
-        if (!options.settings.ca_file.empty()) check_ca_file(options.settings.ca_file);
+        if (options.ca_file) {
+            check_ca_file(*options.ca_file);
+            options.settings.ca_file = *options.ca_file;
+        }
         // One time limit for the whole command, shared by all its requests.
         options.settings.total_timeout = options.timeout;
         options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;

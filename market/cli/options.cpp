@@ -113,6 +113,8 @@ std::string parse_host_url(const std::string& option, std::string text) {
 // What keeps FILE from serving as the only trust, read as the TLS library will read
 // it; empty when nothing does.
 std::string ca_file_problem(const std::string& path) {
+    // No name at all is no trust of its own: it must not fall back to the system's.
+    if (path.empty()) return "names no file";
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
@@ -177,7 +179,7 @@ Options parse_options(int argc, char** argv) {
             if (!std::exchange(consent_given, true)) o.settings.consent_hosts.clear();
             o.settings.consent_hosts.push_back(parse_host_url(a, value()));
         } else if (a == "--ca-file")
-            o.settings.ca_file = value();
+            o.ca_file = value();
         else if (a == "--connect-to")
             o.settings.connect_to.push_back(parse_route(value()));
         else

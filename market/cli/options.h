@@ -5,6 +5,7 @@
 // service.
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ struct Options {
     market::YahooSettings settings;
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     market::Hours hours = market::Hours::Regular;  // of a history's intraday bars
+    std::optional<std::string> ca_file;            // as given, checked once the command is
     Args command;
     bool help = false;
     bool version = false;

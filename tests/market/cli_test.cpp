@@ -573,11 +573,13 @@ struct CaFileCase {
     const char* name;
     const char* content;  // nullptr: no file at all; "/": a directory
     const char* says;
+    bool unnamed = false;  // an empty FILE instead
 };
 void PrintTo(const CaFileCase& c, std::ostream* os) { *os << c.name; }
 
 const CaFileCase kBadCaFiles[] = {
     {"missing", nullptr, "does not exist"},
+    {"no_name", nullptr, "names no file", true},
     {"directory", "/", "is a directory"},
     {"empty", "", "is empty"},
     {"not_pem", "these are no certificates\n", "holds no PEM certificate"},
@@ -596,7 +598,9 @@ TEST_P(CliCaFiles, AreRefusedUpFrontNamingTheFile) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::path file = dir / "trust.pem";
-    if (c.content && std::string(c.content) == "/")
+    if (c.unnamed)
+        file.clear();
+    else if (c.content && std::string(c.content) == "/")
         file = dir;
     else if (c.content)
         std::ofstream(file) << c.content;
