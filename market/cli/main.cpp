@@ -262,13 +262,12 @@ int run(Options options) {
         c.check(operands);
         if (options.hours == market::Hours::Extended && name != "history")
             throw Usage("--extended-hours is an option of history, not of " + name);
-        if (options.ca_file) {
-            check_ca_file(*options.ca_file);
-            options.settings.ca_file = *options.ca_file;
-        }
-        // One time limit for the whole command, shared by all its requests.
+        // One time limit for the whole command, shared by all its requests and by the
+        // reading of a CA file, which may be a pipe.
+        const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+        if (options.ca_file) options.settings.ca_pem = read_ca_file(*options.ca_file, deadline);
         options.settings.total_timeout = options.timeout;
-        options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;
+        options.settings.deadline = deadline;
         market::YahooClient client(std::move(options.settings));
         // A busy service is waited for once; the wait is said where the user looks.
         client.on_busy([](std::chrono::milliseconds wait) {

@@ -35,9 +35,10 @@ struct Options {
 };
 
 // The options and the command with its operands, each option's value checked as it is
-// read; a CA file is checked by check_ca_file, once the command is known to be right.
+// read; a CA file is read by read_ca_file, once the command is known to be right.
 Options parse_options(int argc, char** argv);
 
-// Refuses a CA file that cannot serve as the only trust, read as the TLS library will
-// read it.
-void check_ca_file(const std::string& path);
+// The PEM text of a CA file, read once (a pipe or a FIFO gives its bytes only once) and
+// no later than `deadline`; refuses one that cannot serve as the only trust, read as
+// the TLS library will read it.
+std::string read_ca_file(const std::string& path, std::chrono::steady_clock::time_point deadline);

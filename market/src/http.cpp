@@ -161,12 +161,21 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_ERRORBUFFER, job.error);
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.ca_file.empty()) {
-        // The file is the only trust: libcurl's built-in CA directory would add the
-        // system's authorities to it, for the service and for an HTTPS proxy alike.
+    if (!settings.ca_pem.empty()) {
+        // The text is read by libcurl in place: the settings outlive every transfer.
+        curl_blob pem{const_cast<char*>(settings.ca_pem.data()), settings.ca_pem.size(),
+                      CURL_BLOB_NOCOPY};
+        set(h, CURLOPT_CAINFO_BLOB, &pem);
+        set(h, CURLOPT_PROXY_CAINFO_BLOB, &pem);
+    } else if (!settings.ca_file.empty()) {
         set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
-        set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         set(h, CURLOPT_PROXY_CAINFO, settings.ca_file.c_str());
+    }
+    if (!settings.ca_pem.empty() || !settings.ca_file.empty()) {
+        // The file is the only trust: libcurl's built-in CA file and directory would
+        // add the system's authorities to it, for the service and for an HTTPS proxy
+        // alike.
+        set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         set(h, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
     }
     if (connect_to.get()) set(h, CURLOPT_CONNECT_TO, connect_to.get());

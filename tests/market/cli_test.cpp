@@ -2,11 +2,15 @@
 // quorvane-cli as a user runs it, against the loopback fake service.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -615,6 +619,47 @@ TEST_P(CliCaFiles, AreRefusedUpFrontNamingTheFile) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CliCaFiles, ::testing::ValuesIn(kBadCaFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A CA file that is a pipe gives its bytes once: they are read once and are the trust.
+// A FIFO no one writes to is waited for no longer than the command's time.
+TEST_F(Cli, CaFileThatIsAPipeIsReadOnceWithinTheTimeLimit) {
+    const market::YahooSettings s = fake.settings();
+    const std::vector<std::string> history{"--connect-to", s.connect_to[0], "--timeout", "5",
+                                           "history",      "AAPL",          "6mo",       "1d"};
+    const struct {
+        const char* name;
+        const char* shell;  // runs the program ($0) with the CA file ($1) and the rest
+    } pipes[] = {
+        {"process_substitution", "f=$1; shift; exec \"$0\" --ca-file <(cat \"$f\") \"$@\""},
+        {"standard_input", "f=$1; shift; cat \"$f\" | \"$0\" --ca-file /dev/stdin \"$@\""},
+    };
+    for (const auto& p : pipes) {
+        SCOPED_TRACE(p.name);
+        std::vector<std::string> args{"-c", p.shell, QUORVANE_CLI, FakeYahoo::ca_file()};
+        args.insert(args.end(), history.begin(), history.end());
+        const ProcessRun r = run_process("/bin/bash", args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(lines_of(r.out).size(), 11u) << r.out;
+    }
+
+    fake.clear_requests();
+    const std::filesystem::path fifo =
+        std::filesystem::path(::testing::TempDir()) / "quorvane-ca-fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const ProcessRun r = run_process(QUORVANE_CLI,
+                                     {"--ca-file", fifo.string(), "--timeout", "1", "--connect-to",
+                                      s.connect_to[0], "history", "AAPL", "6mo", "1d"},
+                                     std::chrono::seconds(10));
+    std::filesystem::remove(fifo);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_LT(r.took, std::chrono::milliseconds(4000));
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_TRUE(contains(
+        r.err, "--ca-file \"" + fifo.string() + "\" was not read to its end within --timeout"))
+        << r.err;
+    EXPECT_TRUE(fake.requests().empty());
+}
 
 // ---- what the answers hold ----
 

@@ -34,6 +34,9 @@ struct YahooSettings {
 
     // PEM bundle of trusted certificate authorities; empty means the system store.
     std::string ca_file;
+    // The same as text, read already (a pipe gives its bytes only once); when set, it is
+    // the only trust, in place of ca_file.
+    std::string ca_pem;
     // CURLOPT_CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT").
     std::vector<std::string> connect_to;
 
