@@ -103,6 +103,7 @@ Session::Visit Session::visit(const std::string& start) {
     std::string url = start;
     HttpRequest request;
     request.session = true;
+    request.retry_when_busy = true;
     request.user_agent = settings_.user_agent;
     request.headers = {kHtmlAccept, kAcceptLanguage};
     int hops = 0;
@@ -153,6 +154,7 @@ std::string Session::fetch_crumb() {
     HttpRequest request;
     request.url = crumb_url();
     request.session = true;
+    request.retry_when_busy = true;
     request.user_agent = settings_.user_agent;
     request.headers = {"Accept: */*", kAcceptLanguage, "Origin: " + settings_.finance_host,
                        "Referer: " + settings_.finance_host + "/"};

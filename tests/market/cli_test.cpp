@@ -109,17 +109,51 @@ TEST_F(Cli, FailuresExitNonZeroWithTheReason) {
     EXPECT_FALSE(usage.err.empty());
 }
 
-// A busy service is waited for once, and the wait is said on standard error.
+// A busy service is waited for once, and the wait is said on standard error: for the
+// data and for the session alike.
 TEST_F(Cli, ABusyServiceIsWaitedForOnceAndSaidOnStandardError) {
-    fake.serve_sequence(
-        "/v8/finance/chart/AAPL",
-        {FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "1"),
-         FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json"))});
-    const ProcessRun r = cli({"history", "AAPL", "6mo", "1d"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.err, "quorvane-cli: The service is busy; trying again in 1 s…\n");
-    EXPECT_EQ(lines_of(r.out).size(), 11u);
-    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
+    const FakeResponse busy =
+        FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "1");
+    const struct {
+        const char* name;
+        std::vector<std::string> command;
+        std::string path;
+        FakeResponse then;
+        const char* out;  // in standard output
+    } cases[] = {
+        {"history",
+         {"history", "AAPL", "6mo", "1d"},
+         "/v8/finance/chart/AAPL",
+         FakeResponse::json(FakeYahoo::fixture("market/chart_aapl_daily.json")),
+         "2024-10-14T00:00:00-04:00,"},
+        {"info_with_a_busy_crumb",
+         {"info", "AAPL"},
+         "/v1/test/getcrumb",
+         FakeResponse::text("fakeCrumb01"),
+         "longName\tApple Inc."},
+        {"info_with_a_busy_cookie_host",
+         {"info", "AAPL"},
+         "/",
+         FakeResponse::text("", 404).with_cookie(
+             "A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure"),
+         "longName\tApple Inc."},
+        {"doctor_with_a_busy_crumb",
+         {"doctor"},
+         "/v1/test/getcrumb",
+         FakeResponse::text("fakeCrumb01"),
+         "crumb      ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_aapl_scenario(fake);
+        fake.clear_requests();
+        fake.serve_sequence(c.path, {busy, c.then});
+        const ProcessRun r = cli(c.command);
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "quorvane-cli: The service is busy; trying again in 1 s…\n");
+        EXPECT_TRUE(contains(r.out, c.out)) << r.out;
+        EXPECT_EQ(fake.count(c.path), 2);
+    }
 }
 
 // A month of minute bars: what the service keeps, asked for in five windows, written
@@ -413,8 +447,11 @@ const DoctorCase kDoctor[] = {
      1, "consent", "guce.yahoo.com answered 503"},
     {"crumb_down", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", outage()); }, 1, "crumb", "503"},
     {"crumb_too_many_requests",
-     [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::text("Too Many Requests")); }, 1,
-     "crumb", "429"},
+     [](FakeYahoo& f) {
+         f.serve("/v1/test/getcrumb",
+                 FakeResponse::text("Too Many Requests").with_header("Retry-After", "0"));
+     },
+     1, "crumb", "429"},
     {"crumb_json",
      [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", FakeResponse::json(R"({"crumb":"x"})")); }, 1,
      "crumb", "no usable crumb"},

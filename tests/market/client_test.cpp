@@ -626,6 +626,15 @@ TEST_F(ClientTest, ABusyServiceIsAskedOnceMoreAfterItsWait) {
     const auto a_statement = [](YahooClient& c) {
         return !c.statement("AAPL", StatementKind::Balance, Frequency::Annual).empty();
     };
+    const auto the_details = [](YahooClient& c) {
+        const CompanyDetails details = c.company_details("AAPL");
+        return details.stand_in_for.empty() && details.fields.count("longName") == 1;
+    };
+    // The cookie host's answer of the AAPL scenario.
+    const auto session_cookie = [] {
+        return FakeResponse::text("", 404).with_cookie(
+            "A3=d=fake-session; Max-Age=31536000; Domain=.yahoo.com; Path=/; Secure");
+    };
     struct Case {
         const char* name;
         std::string path;
@@ -650,6 +659,20 @@ TEST_F(ClientTest, ABusyServiceIsAskedOnceMoreAfterItsWait) {
          true,
          {0ms}},
         {"429 twice for the statement", series, {busy(), busy()}, a_statement, false, {0ms}},
+        // The session's requests alike: the details come from the details, not from the
+        // price history standing in.
+        {"429 from the cookie host, then the details",
+         "/",
+         {busy(), session_cookie()},
+         the_details,
+         true,
+         {0ms}},
+        {"429 from the crumb, then the details",
+         kCrumb,
+         {busy(), FakeResponse::text("fakeCrumb01")},
+         the_details,
+         true,
+         {0ms}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
