@@ -268,6 +268,7 @@ int run(Options options) {
         if (options.ca_file) options.settings.ca_pem = read_ca_file(*options.ca_file, deadline);
         options.settings.total_timeout = options.timeout;
         options.settings.deadline = deadline;
+        options.settings.deadline_name = "--timeout";
         market::YahooClient client(std::move(options.settings));
         // A busy service is waited for once; the wait is said where the user looks.
         client.on_busy([](std::chrono::milliseconds wait) {

@@ -63,4 +63,14 @@ milliseconds busy_wait(std::optional<std::string_view> retry_after,
     return kBusyWait;
 }
 
+MarketError busy_past_deadline(milliseconds wait, std::string_view deadline_name) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    const std::string under = deadline_name.empty() ? "" : " under " + std::string(deadline_name);
+    return MarketError(ErrorKind::RateLimited,
+                       "Yahoo Finance is too busy, and the wait before asking again (" +
+                           std::to_string(seconds) + " s) is longer than the time left" + under +
+                           "; try again later",
+                       429);
+}
+
 }  // namespace market

@@ -299,8 +299,11 @@ bool HttpTransport::Impl::rest_when_busy(std::unique_ptr<Job>& job, const HttpRe
         return false;
     const auto wait = busy_wait(job->retry_after, std::chrono::system_clock::now());
     const auto due = std::chrono::steady_clock::now() + wait;
-    // Past the caller's time, the busy answer is the answer.
-    if (settings.deadline && due >= *settings.deadline) return false;
+    // A wait past the caller's time is not begun: the answer says why.
+    if (settings.deadline && due >= *settings.deadline) {
+        job->fail(busy_past_deadline(wait, settings.deadline_name));
+        return true;
+    }
     BusyListener listener;
     {
         std::lock_guard lock(listener_mutex);

@@ -156,6 +156,20 @@ TEST_F(Cli, ABusyServiceIsWaitedForOnceAndSaidOnStandardError) {
     }
 }
 
+// A wait the service asks for that is longer than the time left is not begun, and the
+// message says so, naming the option that sets the time.
+TEST_F(Cli, AWaitLongerThanTheTimeLeftIsToldAsSuch) {
+    fake.serve("/v8/finance/chart/AAPL",
+               FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "5"));
+    const ProcessRun r = cli({"--timeout", "3", "history", "AAPL", "6mo", "1d"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err,
+              "quorvane-cli: Yahoo Finance is too busy, and the wait before asking again (5 s) is "
+              "longer than the time left under --timeout; try again later\n");
+    EXPECT_LT(r.took, std::chrono::milliseconds(2500));
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
+}
+
 // A month of minute bars: what the service keeps, asked for in five windows, written
 // as one series; standard error says where it was cut.
 TEST_F(Cli, HistoryOfAMonthOfMinuteBarsIsTheJoinedSeries) {

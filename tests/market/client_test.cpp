@@ -757,6 +757,10 @@ TEST_F(ClientTest, AWaitPastTheDeadlineIsNotBegun) {
         ADD_FAILURE() << "a history from a busy service";
     } catch (const MarketError& e) {
         EXPECT_EQ(e.kind(), ErrorKind::RateLimited);
+        // Not the plain busy answer: waiting a minute would not be the remedy.
+        EXPECT_EQ(std::string(e.what()),
+                  "Yahoo Finance is too busy, and the wait before asking again (10 s) is longer "
+                  "than the time left; try again later");
     }
     EXPECT_EQ(fake.count(kChart), 1);
     EXPECT_TRUE(waits.get().empty());

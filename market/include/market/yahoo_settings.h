@@ -46,6 +46,9 @@ struct YahooSettings {
     // left, and a request asked for after it fails at once. The command line's limit
     // for a whole command.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // How a message names that limit where the user sets it ("--timeout"); empty: it
+    // goes unnamed.
+    std::string deadline_name;
     // The direct search has its own fixed bound, independent of total_timeout.
     std::chrono::milliseconds direct_search_timeout = std::chrono::seconds(5);
 
