@@ -170,7 +170,11 @@ std::string Session::fetch_crumb() {
                           static_cast<int>(r.status))
             .with_details(excerpt(r.body));
     if (!is_crumb(body))
-        throw MarketError(ErrorKind::Session, "Yahoo Finance sent no usable crumb; try again later")
+        throw MarketError(ErrorKind::Session,
+                          body.rfind('<', 0) == 0
+                              ? "Yahoo Finance sent a web page instead of a crumb; it may be busy "
+                                "or blocking requests. Try again later."
+                              : "Yahoo Finance sent no usable crumb; try again later")
             .with_details(excerpt(body));
     return body;
 }

@@ -865,6 +865,16 @@ const AnswerCase kAnswers[] = {
      1,
      "Yahoo Finance sent a web page instead of data for the annual income statement of AAPL",
      "<"},
+    {"info_every_answer_a_web_page",
+     {"info", "AAPL"},
+     {{"/", web_page()},
+      {"/quote/AAPL", web_page()},
+      {"/v1/test/getcrumb", web_page()},
+      {"/v10/finance/quoteSummary/AAPL", web_page()},
+      {kChartPath, web_page()}},
+     1,
+     "Yahoo Finance sent a web page instead of a crumb; it may be busy or blocking requests.",
+     "no usable crumb"},
 };
 
 class CliAnswers : public Cli, public ::testing::WithParamInterface<AnswerCase> {};
