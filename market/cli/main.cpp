@@ -212,7 +212,9 @@ int statement(market::YahooClient& client, const Args& args, const Options&) {
 }
 
 int doctor(market::YahooClient& client, const Args& args, const Options&) {
-    return print_diagnosis(client, args.empty() ? "AAPL" : args[0]);
+    // Through the same writer as every other output, so that a failed write is told
+    // in the same words.
+    return print_diagnosis(client, args.empty() ? "AAPL" : args[0], write_out);
 }
 
 // The operands a command needs are there and make sense, before anything is sent.

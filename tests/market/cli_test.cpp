@@ -74,13 +74,22 @@ TEST_F(Cli, HistoryPrintsOneCsvLinePerBar) {
         EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 5) << lines[i];
 }
 
+// Every command tells a full disk in the same words.
 TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
-    // Standard output on a full disk: the shell puts it there, then becomes the program.
-    std::vector<std::string> args{"-c", "exec \"$0\" \"$@\" >/dev/full", QUORVANE_CLI};
-    for (std::string& a : arguments({"history", "AAPL", "6mo", "1d"})) args.push_back(std::move(a));
-    const ProcessRun r = run_process("/bin/sh", args);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(contains(r.err, "could not write the output: No space left on device")) << r.err;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"history", "AAPL", "6mo", "1d"},
+          {"info", "AAPL"},
+          {"search", "apple"},
+          {"statement", "AAPL", "income", "annual"},
+          {"doctor", "AAPL"}}) {
+        SCOPED_TRACE(command[0]);
+        // Standard output on a full disk: the shell puts it there, then becomes the program.
+        std::vector<std::string> args{"-c", "exec \"$0\" \"$@\" >/dev/full", QUORVANE_CLI};
+        for (std::string& a : arguments(command)) args.push_back(std::move(a));
+        const ProcessRun r = run_process("/bin/sh", args);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "quorvane-cli: could not write the output: No space left on device\n");
+    }
 }
 
 TEST_F(Cli, InfoSearchAndStatementAnswer) {
