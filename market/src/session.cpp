@@ -162,13 +162,18 @@ std::string Session::fetch_crumb() {
     const std::string body(trim(r.body));
     if (r.status == 429 || ascii_lower(body).find("too many requests") != std::string::npos)
         throw rate_limited();
-    if (r.status != 200)
+    if (r.status != 200) {
+        // A refusal is of the cookie; a failure of the service's own is only its status.
+        const char* why = r.status == 401 || r.status == 403
+                              ? "; the session cookie was not accepted"
+                          : r.status >= 500 ? "; try again later"
+                                            : "";
         throw MarketError(ErrorKind::Session,
-                          fmt::format("Yahoo Finance answered {} to the crumb request; the "
-                                      "session cookie was not accepted",
-                                      status_phrase(r.status)),
+                          fmt::format("Yahoo Finance answered {} to the crumb request{}",
+                                      status_phrase(r.status), why),
                           static_cast<int>(r.status))
             .with_details(excerpt(r.body));
+    }
     if (!is_crumb(body))
         throw MarketError(ErrorKind::Session,
                           body.rfind('<', 0) == 0

@@ -468,7 +468,14 @@ const DoctorCase kDoctor[] = {
          f.serve("/consent", outage());
      },
      1, "consent", "guce.yahoo.com answered 503"},
-    {"crumb_down", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", outage()); }, 1, "crumb", "503"},
+    {"crumb_down", [](FakeYahoo& f) { f.serve("/v1/test/getcrumb", outage()); }, 1, "crumb",
+     "answered 503 Service Unavailable to the crumb request; try again later (\"<html>"},
+    {"crumb_refused",
+     [](FakeYahoo& f) {
+         f.serve("/v1/test/getcrumb", FakeResponse::json(R"({"finance":{"error":{}}})", 401));
+     },
+     1, "crumb",
+     "answered 401 Unauthorized to the crumb request; the session cookie was not accepted"},
     {"crumb_too_many_requests",
      [](FakeYahoo& f) {
          f.serve("/v1/test/getcrumb",
