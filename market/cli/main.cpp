@@ -74,8 +74,9 @@ options:
 A service too busy to answer is waited for once (what it asks, at most 10 seconds; 2
 when it names no time), and the wait is said on standard error.
 
-Control characters in what the service sends are written out (\n, \t, \x1b); whatever
-a message repeats of the command line or of the service is cut at 80 characters.
+Control characters in what the service sends are written out (\n, \t, \x1b; line
+separators and bidirectional controls as \u2028, \u202e); whatever a message repeats
+of the command line or of the service is cut at 80 characters.
 
 exit status:
   0  done (a search without matches included; it says "no matches" on standard error;

@@ -11,9 +11,10 @@
 namespace market {
 
 // Control characters written out as escapes: "\n", "\r", "\t" and "\xNN" for the
-// others (ESC as "\x1b", C1 controls by their code point, DEL as "\x7f"); a backslash
-// stays as it is. Safe for a terminal: nothing the service sends can start a new row,
-// move the cursor or retitle the window.
+// others (ESC as "\x1b", C1 controls by their code point, DEL as "\x7f"), the line and
+// paragraph separators and Unicode's bidirectional controls as "\uNNNN" ("\u202e"); a
+// backslash stays as it is. Safe for a terminal: nothing the service sends can start a
+// new row, move the cursor, retitle the window or turn a line's reading around.
 std::string escape_controls(std::string_view text);
 
 // The first characters of an answer's body on one line, for the details beside a
