@@ -76,7 +76,8 @@ when it names no time), and the wait is said on standard error.
 
 Control characters in what the service sends are written out (\n, \t, \x1b; line
 separators and bidirectional controls as \u2028, \u202e); whatever a message repeats
-of the command line or of the service is cut at 80 characters.
+of the command line is cut at 80 characters, the service's own reason for a failure
+at 400.
 
 exit status:
   0  done (a search without matches included; it says "no matches" on standard error;

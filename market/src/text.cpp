@@ -86,6 +86,10 @@ std::string clip(std::string_view text, std::size_t max_chars) {
     return std::string(text);
 }
 
+std::string service_reason(std::string_view description) {
+    return clip(escape_controls(description), 400);
+}
+
 std::string_view trim(std::string_view text) {
     constexpr std::string_view kBlanks = " \t\r\n\f\v";
     const auto first = text.find_first_not_of(kBlanks);

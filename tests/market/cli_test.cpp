@@ -906,12 +906,13 @@ TEST_P(CliAnswers, TellEmptyFromWrongAndSayWhatCame) {
 INSTANTIATE_TEST_SUITE_P(Cases, CliAnswers, ::testing::ValuesIn(kAnswers),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Whatever a message repeats is cut at 80 characters, wherever it came from: the
-// command line, the service, or the network library's words about either.
+// Whatever a message repeats is cut, wherever it came from: what it echoes of the
+// command line (and the network library's words about it) at 80 characters, the
+// service's own reason, whose end is the point, only past 400.
 TEST_F(Cli, EveryEchoIsCutShort) {
     const std::string host = std::string(60, 'a') + "." + std::string(60, 'b') + "." +
                              std::string(60, 'c') + ".yahoo.com";
-    const std::string description = "Invalid input - interval=" + std::string(300, 'Q');
+    const std::string description = "Invalid input - interval=" + std::string(1000, 'Q');
     fake.serve(kChartPath,
                FakeResponse::json(
                    R"({"chart":{"result":null,"error":{"code":"Bad Request","description":")" +
@@ -921,19 +922,34 @@ TEST_F(Cli, EveryEchoIsCutShort) {
         const char* name;
         std::vector<std::string> command;
         std::string echoed;
+        std::size_t kept;
     } cases[] = {
-        {"host", {"--api-host", "https://" + host, "history", "AAPL", "6mo", "1d"}, host},
-        {"host_in_the_doctor", {"--api-host", "https://" + host, "doctor"}, host},
-        {"service_description", kHistory, description},
+        {"host", {"--api-host", "https://" + host, "history", "AAPL", "6mo", "1d"}, host, 80},
+        {"host_in_the_doctor", {"--api-host", "https://" + host, "doctor"}, host, 80},
+        {"service_description", kHistory, description, 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ProcessRun r = cli(c.command);
         EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
         const std::string said = r.out + r.err;
-        EXPECT_TRUE(contains(said, c.echoed.substr(0, 80) + "…")) << said;
-        EXPECT_FALSE(contains(said, c.echoed.substr(0, 81))) << said;
+        EXPECT_TRUE(contains(said, c.echoed.substr(0, c.kept) + "…")) << said;
+        EXPECT_FALSE(contains(said, c.echoed.substr(0, c.kept + 1))) << said;
     }
+}
+
+// The service's reason for refusing a request is told to its end.
+TEST_F(Cli, TheServicesReasonIsToldWhole) {
+    const std::string reason =
+        "5m data not available for startTime=1700000000 and endTime=1710000000. The requested "
+        "range must be within the last 60 days.";
+    fake.serve(kChartPath, FakeResponse::json(R"({"chart":{"result":null,"error":{"code":)"
+                                              R"("Unprocessable Entity","description":")" +
+                                                  reason + R"("}}})",
+                                              422));
+    const ProcessRun r = cli({"history", "AAPL", "1mo", "5m"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "quorvane-cli: " + reason + "\n");
 }
 
 TEST_F(Cli, DoubleDashEndsTheOptions) {

@@ -26,6 +26,11 @@ std::string excerpt(std::string_view body, std::size_t max_bytes = 40);
 // rest.
 std::string clip(std::string_view text, std::size_t max_chars = 80);
 
+// The service's own reason for a failure ("1m data not available for ... The requested
+// range must be within the last 30 days."), fit to show: controls written out, and
+// whole up to 400 characters. Not an echo of the command line: its end is the point.
+std::string service_reason(std::string_view description);
+
 // `text` without the white space around it (spaces, tabs, line and form feeds).
 std::string_view trim(std::string_view text);
 
