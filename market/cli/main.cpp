@@ -39,8 +39,8 @@ constexpr const char* kUsage = R"(usage: quorvane-cli [options] [--] COMMAND [AR
 The Yahoo Finance client of Quorvane on the command line.
 
 commands:
-  search TEXT                      companies matching TEXT: symbol, name and exchange,
-                                   separated by tabs, one a line
+  search TEXT                      companies matching TEXT (at most 500 characters):
+                                   symbol, name and exchange, separated by tabs, one a line
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
                                    with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
                                    1y 2y 5y 10y ytd max; INTERVAL e.g. 1d); a PERIOD beyond
@@ -85,7 +85,8 @@ exit status:
   1  the service or the network failed, or answered in a way that cannot be read;
      or the output could not be written (a full disk, a closed pipe)
   2  the command line was wrong: an unknown option, command or PERIOD, an empty SYMBOL
-     or TEXT, a value out of range, a CA file that cannot be used; nothing was sent
+     or TEXT, a TEXT too long, a value out of range, a CA file that cannot be used;
+     nothing was sent
 )";
 
 void print_line(const std::vector<std::string>& fields) {
@@ -228,7 +229,14 @@ void check_symbol(const Args& args) {
     if (!args.empty()) given(args[0], "SYMBOL");
 }
 
-void check_search(const Args& args) { given(args[0], "search TEXT"); }
+void check_search(const Args& args) {
+    given(args[0], "search TEXT");
+    // Refused here rather than sent to break off on the way.
+    if (const std::size_t n = market::characters(args[0]); n > market::kLongestSearchText)
+        throw Usage(
+            fmt::format("the search TEXT is {} characters long; the service takes at most {}", n,
+                        market::kLongestSearchText));
+}
 
 void check_history(const Args& args) {
     check_symbol(args);

@@ -86,6 +86,13 @@ std::string clip(std::string_view text, std::size_t max_chars) {
     return std::string(text);
 }
 
+std::size_t characters(std::string_view text) {
+    // A code point starts at every byte that is not a continuation byte.
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }));
+}
+
 std::string service_reason(std::string_view description) {
     return clip(escape_controls(description), 400);
 }

@@ -201,6 +201,11 @@ TransportStats YahooClient::stats() const { return impl_->http.stats(); }
 std::string YahooClient::crumb() { return impl_->session.crumb(); }
 
 Value YahooClient::search(const std::string& query) {
+    if (characters(query) > kLongestSearchText)
+        throw MarketError(ErrorKind::Input,
+                          fmt::format("The search text is longer than the service takes (at most "
+                                      "{} characters)",
+                                      kLongestSearchText));
     const std::string url = impl_->settings.search_host +
                             "/v1/finance/search?q=" + percent_encode(query, true) +
                             "&quotesCount=10&newsCount=0&listsCount=0&enableFuzzyQuery=false"
@@ -215,7 +220,7 @@ Value YahooClient::search(const std::string& query) {
 
 std::vector<SearchResult> YahooClient::direct_search(const std::string& query, int count) {
     try {
-        if (count <= 0) return {};
+        if (count <= 0 || characters(query) > kLongestSearchText) return {};
         HttpRequest r;
         r.url = impl_->settings.search_host +
                 "/v1/finance/search?q=" + percent_encode(query, true) +

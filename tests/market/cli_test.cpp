@@ -361,6 +361,17 @@ const OptionCase kBadOptions[] = {
     {"statement_empty_symbol", {"statement", "", "income", "annual"}, "SYMBOL"},
     {"doctor_empty_symbol", {"doctor", ""}, "SYMBOL"},
     {"search_empty_text", {"search", ""}, "TEXT"},
+    {"search_text_too_long",
+     {"search", std::string(100000, 'x')},
+     "the search TEXT is 100000 characters long; the service takes at most 500"},
+    {"search_text_too_long_in_characters",
+     {"search",
+      [] {
+          std::string text;
+          for (int i = 0; i < 501; ++i) text += "\xc3\xa9";
+          return text;
+      }()},
+     "the search TEXT is 501 characters long"},
     {"history_unknown_period", {"history", "AAPL", "7mo", "1d"}, "\"7mo\""},
     {"history_unknown_interval", {"history", "AAPL", "6mo", "4h"}, "\"4h\""},
     {"option_after_the_command", {"info", "AAPL", "--fast"}, "--fast"},

@@ -709,6 +709,25 @@ TEST_F(ClientTest, ABusyServiceIsAskedOnceMoreAfterItsWait) {
     }
 }
 
+// A search text longer than the service takes is not sent: the longest is.
+TEST_F(ClientTest, ASearchTextLongerThanTheServiceTakesIsNotSent) {
+    fake.serve(kSearch, FakeResponse::json(R"({"quotes":[]})"));
+    const std::string longest(kLongestSearchText, 'x');
+    EXPECT_NO_THROW(client->search(longest));
+    EXPECT_TRUE(client->direct_search(longest, 10).empty());
+    EXPECT_EQ(fake.count(kSearch), 2);
+    try {
+        client->search(longest + "x");
+        ADD_FAILURE() << "a search text longer than the service takes";
+    } catch (const MarketError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Input);
+        EXPECT_EQ(std::string(e.what()),
+                  "The search text is longer than the service takes (at most 500 characters)");
+    }
+    EXPECT_TRUE(client->direct_search(longest + "x", 10).empty());
+    EXPECT_EQ(fake.count(kSearch), 2);
+}
+
 // The search is asked again as the user types: a busy answer is the answer at once.
 TEST_F(ClientTest, TheSearchIsNotAskedAgainWhenTheServiceIsBusy) {
     fake.serve(kSearch, busy());

@@ -5,6 +5,7 @@
 // Every operation may be called from any thread and from several at once.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,12 +40,18 @@ struct HistoryAndInfo {
     std::vector<Span> gaps;
 };
 
+// The longest search text the service is asked for, in characters: a company's name
+// is far shorter, and a text much longer makes an address the service's edge refuses
+// or drops without an answer.
+inline constexpr std::size_t kLongestSearchText = 500;
+
 class MarketData {
 public:
     virtual ~MarketData() = default;
 
     // The client's own symbol search by free text, answered in one of the shapes
-    // search_hits reads (a mapping with "quotes", a list, a table). Throws on failure.
+    // search_hits reads (a mapping with "quotes", a list, a table). Throws on failure,
+    // and for a text longer than kLongestSearchText without asking.
     virtual Value search(const std::string& query) = 0;
 
     // The service's search endpoint asked directly: at most `count` hits, read

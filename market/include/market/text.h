@@ -31,6 +31,9 @@ std::string clip(std::string_view text, std::size_t max_chars = 80);
 // whole up to 400 characters. Not an echo of the command line: its end is the point.
 std::string service_reason(std::string_view description);
 
+// How many characters (UTF-8 code points) `text` holds.
+std::size_t characters(std::string_view text);
+
 // `text` without the white space around it (spaces, tabs, line and form feeds).
 std::string_view trim(std::string_view text);
 
