@@ -57,6 +57,7 @@ commands:
 
 options:
   --extended-hours      history: intraday bars of the pre- and post-market sessions too
+                        (daily and longer bars have none, and standard error says so)
   --timeout SECONDS     time for the whole command, at least 0.001 and at most 3600
                         (default 30)
   --ca-file FILE        trust only the certificate authorities in FILE (PEM), instead of
@@ -140,6 +141,9 @@ std::string utc_date(std::int64_t seconds) {
 int history(market::YahooClient& client, const Args& args, const Options& options) {
     const market::Period p = period(args[1]);
     const market::Interval i = interval(args[2]);
+    if (options.hours == market::Hours::Extended && !i.intraday())
+        fmt::print(stderr, "quorvane-cli: extended hours apply to intraday bars only, not to {}\n",
+                   i.text());
     // The client asks for what the service keeps of such bars; the reader learns it
     // here, beside the CSV, not inside it.
     if (const market::Reach kept = market::reach(p, i, market::now_seconds()); kept.clamped)

@@ -263,6 +263,16 @@ TEST_F(Cli, ExtendedHoursAreAnOptionOfHistory) {
     fake.clear_requests();
     ASSERT_EQ(cli({"history", "AAPL", "5d", "5m"}).exit_code, 0);
     EXPECT_EQ(fake.requests_to("/v8/finance/chart/AAPL")[0].param("includePrePost"), "false");
+    // Daily and longer bars have none: said, and the history comes all the same.
+    for (const char* daily : {"1d", "1wk"}) {
+        fake.clear_requests();
+        const ProcessRun days = cli({"--extended-hours", "history", "AAPL", "6mo", daily});
+        EXPECT_EQ(days.exit_code, 0) << days.err;
+        EXPECT_EQ(days.err, std::string("quorvane-cli: extended hours apply to intraday bars only, "
+                                        "not to ") +
+                                daily + "\n");
+        EXPECT_EQ(fake.requests_to("/v8/finance/chart/AAPL")[0].param("includePrePost"), "false");
+    }
 
     const ProcessRun info = cli({"--extended-hours", "info", "AAPL"});
     EXPECT_EQ(info.exit_code, 2);
