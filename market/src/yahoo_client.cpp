@@ -126,13 +126,13 @@ ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
 }
 
 // It needs the crumb, so it goes to the crumb's host, whose connection the session
-// keeps warm.
+// keeps warm. quoteType brings the exchange's time zone in the same answer.
 CompanyDetails YahooClient::Impl::quote_summary(const std::string& symbol) {
     const std::string what = "the company details of " + clip(symbol);
-    HttpResponse r =
-        session.get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
-                                   path_segment(symbol) + "?modules=price&formatted=false",
-                               what);
+    HttpResponse r = session.get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
+                                                path_segment(symbol) +
+                                                "?modules=price,quoteType&formatted=false",
+                                            what);
     expect_ok(r, what);
     CompanyDetails out;
     out.fields = read_quote_summary_price(r.body, what, &out.quote);

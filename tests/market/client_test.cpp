@@ -1084,6 +1084,19 @@ bool refused_as_too_long(const FakeRequest& r) {
 
 // The chart answers only once the details have been asked for too: asked one after
 // the other, the two would wait for each other until the chart gives up.
+// The company details bring the exchange's clock in their one request: the time of
+// their figures is read on it, without asking the price history for the zone.
+TEST_F(ClientTest, TheDetailsBringTheExchangesClockInTheirOneRequest) {
+    install_aapl_scenario(fake);
+    const CompanyDetails details = client->company_details("AAPL");
+    EXPECT_TRUE(details.stand_in_for.empty()) << details.stand_in_for;
+    EXPECT_EQ(details.quote.clock.zone_name(), "America/New_York");
+    EXPECT_EQ(details.fields.at("exchangeTimezoneName"), "America/New_York");
+    ASSERT_EQ(fake.count(kSummary), 1);
+    EXPECT_EQ(fake.requests_to(kSummary)[0].param("modules"), "price,quoteType");
+    EXPECT_EQ(fake.count(kChart), 0);
+}
+
 TEST_F(ClientTest, HistoryAndDetailsGoOutTogether) {
     install_aapl_scenario(fake);
     client->crumb();  // the session a warm-up leaves behind

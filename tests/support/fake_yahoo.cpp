@@ -515,7 +515,12 @@ void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {
             return FakeResponse::json(
                 R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Crumb"}}})",
                 401);
-        return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
+        // The modules asked for: the exchange's time zone comes with quoteType only.
+        const std::string modules = "," + r.param("modules") + ",";
+        return FakeResponse::json(
+            FakeYahoo::fixture(modules.find(",quoteType,") != std::string::npos
+                                   ? "market/quote_summary_aapl_price_quote_type.json"
+                                   : "market/quote_summary_aapl_price.json"));
     });
     fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol,
              [](const FakeRequest& r) {

@@ -159,7 +159,8 @@ FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& 
 
 // Routes for the AAPL journey from the project's fixtures in tests/fixtures/market/:
 // search "apple" (own search and direct search share /v1/finance/search), the daily
-// chart of AAPL (any range), cookie + crumb + quoteSummary price, and the income,
+// chart of AAPL (any range), cookie + crumb + quoteSummary price (with quoteType, the
+// exchange's time zone, where the request asks for that module too), and the income,
 // balance-sheet and cash-flow time series, annual and quarterly. With another
 // `symbol`, that symbol's paths answer with AAPL's data.
 void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol = "AAPL");

@@ -88,7 +88,8 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
 // The text fields of the price module ("longName", "shortName", "currency", ...).
 // A price module without any of them is not the endpoint's shape. With `quote`, the
 // module's numbers go there too (change, previous close, delay, market state, ...),
-// whether the service wrote them plain or formatted.
+// whether the service wrote them plain or formatted. Where the quoteType module came
+// too, its time zone is "exchangeTimezoneName" and the quote's clock.
 std::map<std::string, std::string> read_quote_summary_price(
     std::string_view body, std::string_view what = "the company details", Quote* quote = nullptr);
 
