@@ -426,7 +426,13 @@ TEST_F(ClientTest, AMonthOfMinuteBarsFailsWithTheWindowThatFailed) {
         } catch (const MarketError& e) {
             EXPECT_EQ(e.what(), c.message);
         }
-        EXPECT_EQ(fake.count(kChart), 5) << "no window is asked for again";
+        // The windows went out at once, and the history failed on the third one's
+        // answer without waiting for the last ones' to come: their requests may still
+        // be on the way. Every window is asked for, each once.
+        ASSERT_TRUE(fake.wait_for(kChart, 5, 5s));
+        std::multiset<int> asked;
+        for (const FakeRequest& r : fake.requests_to(kChart)) asked.insert(window_of(r));
+        EXPECT_EQ(asked, (std::multiset<int>{0, 1, 2, 3, 4})) << "no window is asked for again";
     }
 }
 
