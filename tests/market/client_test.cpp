@@ -339,11 +339,14 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
         MinuteChart how;
         bool oldest_last;  // the oldest window's answer arrives after the others
         bool live;         // every window's answer ends with the running price
+        bool ahead = false;  // the service's clock runs ahead: the newest window's
+                             // running price is stamped past that window's end
     } cases[] = {
         {"as asked", {}, false, false},
         {"the bar at each edge in both windows", {.repeat_edge = true}, false, false},
         {"out of order", {}, true, false},
         {"a live bar in every answer", {}, false, true},
+        {"the service's clock ahead of ours", {}, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +362,10 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
                 how.live_at = now_seconds() - 17 - window_of(r);
                 if (window_of(r) == 4) *live = how.live_at;
             }
+            if (c.ahead && window_of(r) == 4) {
+                how.live_at = std::stoll(r.param("period2")) + 25;
+                *live = how.live_at;
+            }
             if (c.oldest_last && window_of(r) == 0) {
                 EXPECT_TRUE(fake.wait_for(kChart, 5, 5s));
                 std::this_thread::sleep_for(50ms);  // the others' answers on their way
@@ -367,7 +374,7 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
         });
         const PriceTable t = client->history("AAPL", "1mo", "1m");
         expect_month_joined(t, fake.requests_to(kChart), live->load());
-        if (c.live) {
+        if (c.live || c.ahead) {
             EXPECT_EQ(std::count(t.date.begin(), t.date.end(), live->load()), 1);
         }
     }
