@@ -978,9 +978,11 @@ TEST_F(ClientTest, BodiesThatAreNoCrumbAreRejected) {
     } cases[] = {
         {"html", FakeResponse::text("<html><body>Sorry</body></html>"), ErrorKind::Session},
         {"empty", FakeResponse::text(""), ErrorKind::Session},
-        {"too many requests with 200", FakeResponse::text("Too Many Requests"),
+        // Waited for once, as any busy answer; not long.
+        {"too many requests with 200",
+         FakeResponse::text("Too Many Requests").with_header("Retry-After", "0"),
          ErrorKind::RateLimited},
-        {"edge 429", FakeResponse::text("Edge: Too Many Requests", 429), ErrorKind::RateLimited},
+        {"edge 429", busy(), ErrorKind::RateLimited},
         {"json error", FakeResponse::json(json_error("Invalid Cookie"), 401), ErrorKind::Session},
     };
     for (const auto& c : cases) {
