@@ -34,7 +34,7 @@ private:
     const std::chrono::milliseconds limit_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::string running_;       // the test under way; empty between tests
+    std::string running_;        // the test under way; empty between tests
     unsigned long started_ = 0;  // tests begun so far: a repeated test is another run
     std::chrono::steady_clock::time_point due_;
     bool stopping_ = false;
