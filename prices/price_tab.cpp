@@ -405,10 +405,13 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                        interval.seconds() <= market::kSecondsPerDay,
                                        market::now_seconds()};
             auto findings = prices::check_health(health);
-            // The client asked for what the service keeps; the status line says so.
-            const std::string reach = market::reach(period, interval, market::now_seconds()).clamped
-                                          ? market::reach_text(interval)
-                                          : std::string();
+            // The client asked for what the service keeps, and the service may have
+            // left a hole inside it; the status line says so.
+            std::string reach = market::reach(period, interval, market::now_seconds()).clamped
+                                    ? market::reach_text(interval)
+                                    : std::string();
+            for (const market::Span& gap : got.gaps)
+                reach += (reach.empty() ? "" : "; ") + market::gap_text(gap, df.clock);
             return PriceFetch{ticker,
                               name,
                               value_of(got.info, "currency"),

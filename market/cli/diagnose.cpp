@@ -5,7 +5,6 @@
 #include "diagnose.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -151,11 +150,13 @@ std::vector<DiagnosticStep> diagnose(YahooClient& client, const std::string& sym
     return steps;
 }
 
-int print_diagnosis(YahooClient& client, const std::string& symbol) {
+int print_diagnosis(YahooClient& client, const std::string& symbol,
+                    const std::function<void(std::string_view)>& write) {
     const auto steps = diagnose(client, symbol);
     const DiagnosticStep* first_failure = nullptr;
     for (const auto& s : steps) {
-        fmt::print("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL", escape_controls(s.detail));
+        write(fmt::format("{:<10} {:<4} {}\n", s.name, s.ok ? "ok" : "FAIL",
+                          escape_controls(s.detail)));
         if (!s.ok && !first_failure) first_failure = &s;
     }
     // A session cookie that neither the cookie host nor the consent walk gave is the
@@ -165,7 +166,6 @@ int print_diagnosis(YahooClient& client, const std::string& symbol) {
                                           [](const auto& s) { return s.name == "consent"; });
         if (consent != steps.end() && !consent->ok) first_failure = &*consent;
     }
-    if (first_failure) fmt::print("first failing step: {}\n", first_failure->name);
-    std::fflush(stdout);
+    if (first_failure) write(fmt::format("first failing step: {}\n", first_failure->name));
     return first_failure ? 1 : 0;
 }

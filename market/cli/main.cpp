@@ -39,8 +39,8 @@ constexpr const char* kUsage = R"(usage: quorvane-cli [options] [--] COMMAND [AR
 The Yahoo Finance client of Quorvane on the command line.
 
 commands:
-  search TEXT                      companies matching TEXT: symbol, name and exchange,
-                                   separated by tabs, one a line
+  search TEXT                      companies matching TEXT (at most 500 characters):
+                                   symbol, name and exchange, separated by tabs, one a line
   history SYMBOL PERIOD INTERVAL   price history as CSV, bar times on the exchange's clock
                                    with their UTC offset (PERIOD one of 1d 5d 1mo 3mo 6mo
                                    1y 2y 5y 10y ytd max; INTERVAL e.g. 1d); a PERIOD beyond
@@ -57,6 +57,7 @@ commands:
 
 options:
   --extended-hours      history: intraday bars of the pre- and post-market sessions too
+                        (daily and longer bars have none, and standard error says so)
   --timeout SECONDS     time for the whole command, at least 0.001 and at most 3600
                         (default 30)
   --ca-file FILE        trust only the certificate authorities in FILE (PEM), instead of
@@ -74,8 +75,10 @@ options:
 A service too busy to answer is waited for once (what it asks, at most 10 seconds; 2
 when it names no time), and the wait is said on standard error.
 
-Control characters in what the service sends are written out (\n, \t, \x1b); whatever
-a message repeats of the command line or of the service is cut at 80 characters.
+Control characters in what the service sends are written out (\n, \t, \x1b; line
+separators and bidirectional controls as \u2028, \u202e); whatever a message repeats
+of the command line is cut at 80 characters, the service's own reason for a failure
+at 400.
 
 exit status:
   0  done (a search without matches included; it says "no matches" on standard error;
@@ -83,7 +86,8 @@ exit status:
   1  the service or the network failed, or answered in a way that cannot be read;
      or the output could not be written (a full disk, a closed pipe)
   2  the command line was wrong: an unknown option, command or PERIOD, an empty SYMBOL
-     or TEXT, a value out of range, a CA file that cannot be used; nothing was sent
+     or TEXT, a TEXT too long, a value out of range, a CA file that cannot be used;
+     nothing was sent
 )";
 
 void print_line(const std::vector<std::string>& fields) {
@@ -137,12 +141,19 @@ std::string utc_date(std::int64_t seconds) {
 int history(market::YahooClient& client, const Args& args, const Options& options) {
     const market::Period p = period(args[1]);
     const market::Interval i = interval(args[2]);
+    if (options.hours == market::Hours::Extended && !i.intraday())
+        fmt::print(stderr, "quorvane-cli: extended hours apply to intraday bars only, not to {}\n",
+                   i.text());
     // The client asks for what the service keeps of such bars; the reader learns it
     // here, beside the CSV, not inside it.
     if (const market::Reach kept = market::reach(p, i, market::now_seconds()); kept.clamped)
         fmt::print(stderr, "quorvane-cli: {}; fetched from {}\n", market::reach_text(i),
                    utc_date(kept.start));
-    const auto t = client.history(args[0], p, i, options.hours);
+    const market::ChartAnswer answer = client.history_answer(args[0], p, i, options.hours);
+    const market::PriceTable& t = answer.table;
+    // A week the service left out is told, never a silent hole in the CSV.
+    for (const market::Span& gap : answer.gaps)
+        fmt::print(stderr, "quorvane-cli: {}\n", market::gap_text(gap, t.clock));
     if (t.empty()) {
         std::fputs(
             "quorvane-cli: no price data returned; try a longer period or a higher interval\n",
@@ -208,7 +219,9 @@ int statement(market::YahooClient& client, const Args& args, const Options&) {
 }
 
 int doctor(market::YahooClient& client, const Args& args, const Options&) {
-    return print_diagnosis(client, args.empty() ? "AAPL" : args[0]);
+    // Through the same writer as every other output, so that a failed write is told
+    // in the same words.
+    return print_diagnosis(client, args.empty() ? "AAPL" : args[0], write_out);
 }
 
 // The operands a command needs are there and make sense, before anything is sent.
@@ -220,7 +233,14 @@ void check_symbol(const Args& args) {
     if (!args.empty()) given(args[0], "SYMBOL");
 }
 
-void check_search(const Args& args) { given(args[0], "search TEXT"); }
+void check_search(const Args& args) {
+    given(args[0], "search TEXT");
+    // Refused here rather than sent to break off on the way.
+    if (const std::size_t n = market::characters(args[0]); n > market::kLongestSearchText)
+        throw Usage(
+            fmt::format("the search TEXT is {} characters long; the service takes at most {}", n,
+                        market::kLongestSearchText));
+}
 
 void check_history(const Args& args) {
     check_symbol(args);
@@ -258,10 +278,13 @@ int run(Options options) {
         c.check(operands);
         if (options.hours == market::Hours::Extended && name != "history")
             throw Usage("--extended-hours is an option of history, not of " + name);
-        if (!options.settings.ca_file.empty()) check_ca_file(options.settings.ca_file);
-        // One time limit for the whole command, shared by all its requests.
+        // One time limit for the whole command, shared by all its requests and by the
+        // reading of a CA file, which may be a pipe.
+        const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+        if (options.ca_file) options.settings.ca_pem = read_ca_file(*options.ca_file, deadline);
         options.settings.total_timeout = options.timeout;
-        options.settings.deadline = std::chrono::steady_clock::now() + options.timeout;
+        options.settings.deadline = deadline;
+        options.settings.deadline_name = "--timeout";
         market::YahooClient client(std::move(options.settings));
         // A busy service is waited for once; the wait is said where the user looks.
         client.on_busy([](std::chrono::milliseconds wait) {

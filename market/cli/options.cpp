@@ -5,15 +5,20 @@
 
 #include "options.h"
 
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,36 +115,81 @@ std::string parse_host_url(const std::string& option, std::string text) {
     return text;
 }
 
-// What keeps FILE from serving as the only trust, read as the TLS library will read
-// it; empty when nothing does.
-std::string ca_file_problem(const std::string& path) {
+// The most a CA file may hold: the system's whole bundle is a few hundred kilobytes.
+constexpr std::size_t kLargestCaFile = 16 << 20;
+
+// What keeps a CA file from serving as the only trust.
+struct CaProblem {
+    std::string what;
+};
+
+// The bytes of `path`, read once: a pipe or a FIFO gives them only once, so the TLS
+// library is handed these rather than reading the file again. Nothing blocks past
+// `deadline`, not even a FIFO that no one writes to.
+std::string read_whole(const std::string& path, std::chrono::steady_clock::time_point deadline) {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
-    if (status.type() == std::filesystem::file_type::directory) return "is a directory, not a file";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::string("cannot be read: ") + std::strerror(errno);
-    const std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_fp(file, BIO_CLOSE), BIO_free);
-    if (!in) {
-        std::fclose(file);
-        return "cannot be read";
+    const auto type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found) throw CaProblem{"does not exist"};
+    if (type == std::filesystem::file_type::directory)
+        throw CaProblem{"is a directory, not a file"};
+    const auto unreadable = [] {
+        return CaProblem{std::string("cannot be read: ") + std::strerror(errno)};
+    };
+    // Opened without waiting: a FIFO without a writer would hold open() itself.
+    struct File {
+        int fd;
+        ~File() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    const File file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) throw unreadable();
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) throw CaProblem{"was not read to its end within --timeout"};
+        pollfd wait{file.fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(std::min<std::int64_t>(left.count(), INT_MAX)));
+        if (ready <= 0) continue;  // interrupted, or the time is up: the loop says which
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n < 0) throw unreadable();
+        if (n == 0) return bytes;  // the end of the file, or the writer closed the pipe
+        bytes.append(buffer, std::size_t(n));
+        if (bytes.size() > kLargestCaFile) throw CaProblem{"is larger than 16 MiB"};
     }
-    if (std::filesystem::file_size(path, ec) == 0 && !ec) return "is empty";
+}
+
+// Whether `pem` can serve as the only trust, read as the TLS library will read it.
+void check_pem(const std::string& pem) {
+    if (pem.empty()) throw CaProblem{"is empty"};
+    const std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.data(), int(pem.size())),
+                                                       BIO_free);
+    if (!in) throw CaProblem{"cannot be read"};
     STACK_OF(X509_INFO)* entries = PEM_X509_INFO_read_bio(in.get(), nullptr, nullptr, nullptr);
     ERR_clear_error();
-    if (!entries) return "is not a readable PEM file";
+    if (!entries) throw CaProblem{"is not a readable PEM file"};
     int certificates = 0;
     for (int i = 0; i < sk_X509_INFO_num(entries); ++i)
         if (sk_X509_INFO_value(entries, i)->x509) ++certificates;
     sk_X509_INFO_pop_free(entries, X509_INFO_free);
-    return certificates == 0 ? "holds no PEM certificate" : "";
+    if (certificates == 0) throw CaProblem{"holds no PEM certificate"};
 }
 
 }  // namespace
 
-void check_ca_file(const std::string& path) {
-    if (const std::string problem = ca_file_problem(path); !problem.empty())
-        throw Usage("--ca-file \"" + shown(path) + "\" " + problem);
+std::string read_ca_file(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+    try {
+        // No name at all is no trust of its own: it must not fall back to the system's.
+        if (path.empty()) throw CaProblem{"names no file"};
+        std::string pem = read_whole(path, deadline);
+        check_pem(pem);
+        return pem;
+    } catch (const CaProblem& problem) {
+        throw Usage("--ca-file \"" + shown(path) + "\" " + problem.what);
+    }
 }
 
 Options parse_options(int argc, char** argv) {
@@ -177,7 +227,7 @@ Options parse_options(int argc, char** argv) {
             if (!std::exchange(consent_given, true)) o.settings.consent_hosts.clear();
             o.settings.consent_hosts.push_back(parse_host_url(a, value()));
         } else if (a == "--ca-file")
-            o.settings.ca_file = value();
+            o.ca_file = value();
         else if (a == "--connect-to")
             o.settings.connect_to.push_back(parse_route(value()));
         else

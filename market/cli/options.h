@@ -5,6 +5,7 @@
 // service.
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,15 +28,17 @@ struct Options {
     market::YahooSettings settings;
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     market::Hours hours = market::Hours::Regular;  // of a history's intraday bars
+    std::optional<std::string> ca_file;            // as given, checked once the command is
     Args command;
     bool help = false;
     bool version = false;
 };
 
 // The options and the command with its operands, each option's value checked as it is
-// read; a CA file is checked by check_ca_file, once the command is known to be right.
+// read; a CA file is read by read_ca_file, once the command is known to be right.
 Options parse_options(int argc, char** argv);
 
-// Refuses a CA file that cannot serve as the only trust, read as the TLS library will
-// read it.
-void check_ca_file(const std::string& path);
+// The PEM text of a CA file, read once (a pipe or a FIFO gives its bytes only once) and
+// no later than `deadline`; refuses one that cannot serve as the only trust, read as
+// the TLS library will read it.
+std::string read_ca_file(const std::string& path, std::chrono::steady_clock::time_point deadline);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "market/errors.h"
+
 namespace market {
 
 // The longest wait for a busy service: a person is waiting for the answer.
@@ -25,5 +27,9 @@ bool busy_answer(long status, std::string_view body);
 // is neither. Never below zero nor above kLongestBusyWait.
 std::chrono::milliseconds busy_wait(std::optional<std::string_view> retry_after,
                                     std::chrono::system_clock::time_point now);
+
+// The failure of a request whose wait for a busy service would pass the caller's
+// deadline, named `deadline_name` where the user sets it ("--timeout").
+MarketError busy_past_deadline(std::chrono::milliseconds wait, std::string_view deadline_name);
 
 }  // namespace market

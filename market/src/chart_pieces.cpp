@@ -5,17 +5,95 @@
 // so that a bar two windows both hold counts once, as a live bar does in one answer.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "ascii.h"
 #include "chart_bars.h"
 #include "market/errors.h"
+#include "market/exchange_clock.h"
 #include "market/readers.h"
+#include "market/text.h"
 
 namespace market {
 
 using namespace chart;
+
+namespace {
+
+// How far the service's clock may run ahead of ours: the newest window's bars may be
+// stamped that much past its end, which is our now.
+constexpr std::int64_t kClockAhead = 3600;
+
+MarketError not_together(std::string_view what, std::string details = {}) {
+    return MarketError(ErrorKind::BadBody,
+                       fmt::format("The service answered pieces that do not belong together for "
+                                   "{}; try again.",
+                                   what))
+        .with_details(std::move(details));
+}
+
+// "2026-02-10 14:23", on UTC's clock.
+std::string utc_minute(std::int64_t t) {
+    const LocalTime l = ExchangeClock().local_time(t);
+    return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", l.year, l.month, l.day, l.hour, l.minute);
+}
+
+// The spans of the windows without bars that have windows with bars on both sides,
+// neighbours as one: where the history has a hole the service did not explain.
+std::vector<Span> gaps_between(const std::vector<std::size_t>& kept,
+                               const std::vector<Span>& windows) {
+    std::vector<Span> gaps;
+    const auto first = std::find_if(kept.begin(), kept.end(), [](std::size_t n) { return n > 0; });
+    const auto last = std::find_if(kept.rbegin(), kept.rend(), [](std::size_t n) { return n > 0; });
+    if (first == kept.end()) return gaps;
+    const std::size_t from = std::size_t(first - kept.begin());
+    const std::size_t to = kept.size() - std::size_t(last - kept.rbegin());
+    for (std::size_t i = from; i < to; ++i) {
+        if (kept[i] > 0) continue;
+        if (i > from && kept[i - 1] == 0)
+            gaps.back().end = windows[i].end;
+        else
+            gaps.push_back(windows[i]);
+    }
+    return gaps;
+}
+
+}  // namespace
+
+void check_window_answer(const ChartAnswer& answer, const ChartWindow& window,
+                         std::string_view what) {
+    const auto refuse = [&](const std::string& why) {
+        throw not_together(
+            what, fmt::format("the window from {} to {} UTC: {}", utc_minute(window.span.start),
+                              utc_minute(window.span.end), why));
+    };
+    if (const auto it = answer.meta.find("symbol");
+        it != answer.meta.end() && ascii_lower(it->second) != ascii_lower(window.symbol))
+        refuse("prices of " + clip(escape_controls(it->second)));
+    if (!answer.granularity.empty()) {
+        const std::optional<Interval> delivered = Interval::parse(answer.granularity);
+        if (!delivered || !delivered->same_bars(window.interval))
+            refuse("bars of " + clip(escape_controls(answer.granularity)));
+    }
+    // A window may hold the bar it starts in, the bar at its end that the next window
+    // holds too, and the running price, stamped when the service answered; nothing
+    // else outside its span.
+    const std::vector<std::int64_t>& t = answer.table.date;
+    const std::int64_t last_start = window.span.start - window.interval.seconds();
+    const std::int64_t end = window.span.end + (window.newest ? kClockAhead : 0);
+    std::size_t past_end = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] <= last_start) refuse("bars from before its start");
+        if (t[i] >= end) ++past_end;
+        // Bars start on a whole minute: every exchange's clock is a whole number of
+        // minutes from UTC. The running price is stamped when it was, and comes last.
+        if (t[i] % 60 != 0 && i + 1 < t.size()) refuse("bars off the minute grid");
+    }
+    if (past_end > (window.newest ? 0 : 2)) refuse("bars from after its end");
+}
 
 ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector<Span>& windows,
                               Interval interval, std::string_view what) {
@@ -29,11 +107,9 @@ ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector
         for (const ChartAnswer& piece : pieces)
             if (const auto it = piece.meta.find(key);
                 it != piece.meta.end() && it->second != named->second)
-                throw MarketError(
-                    ErrorKind::BadBody,
-                    fmt::format("The service answered pieces that do not belong together for "
-                                "{}; try again.",
-                                what));
+                throw not_together(
+                    what, fmt::format("{} {} beside {}", key, clip(escape_controls(it->second)),
+                                      clip(escape_controls(named->second))));
     }
 
     // Each window's bars within its own span: a bar the service repeats at a window's
@@ -48,12 +124,14 @@ ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector
             if (piece.table.*kTableColumns[c] && !bars.values[c]) bars.values[c].emplace();
     for (auto& column : bars.values)
         if (column) column->reserve(total);
+    std::vector<std::size_t> kept(pieces.size(), 0);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const PriceTable& table = pieces[i].table;
         const Span window = windows[i];
         const bool last = i + 1 == pieces.size();
         for (std::size_t k = 0; k < table.size(); ++k) {
             if (table.date[k] < window.start || (!last && table.date[k] >= window.end)) continue;
+            ++kept[i];
             bars.t.push_back(table.date[k]);
             for (std::size_t c = 0; c < kTableColumns.size(); ++c)
                 if (bars.values[c])
@@ -67,6 +145,7 @@ ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector
     merge_live_bar(bars, interval);
 
     ChartAnswer joined;
+    joined.gaps = gaps_between(kept, windows);
     joined.granularity = std::move(newest.granularity);
     joined.meta = std::move(newest.meta);
     joined.quote = std::move(newest.quote);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "market/history_span.h"
 
+#include <date/tz.h>
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -12,6 +14,16 @@ namespace {
 // ours by the time a request arrives (and may be set apart from it): a start asked for
 // exactly at the limit would be refused. An hour inside it costs at most an hour of bars.
 constexpr std::int64_t kInsideTheLimit = 3600;
+
+// "2026-02-10 09:23", and the zone's abbreviation then ("EST"; "UTC" without a zone).
+std::pair<std::string, std::string> minute_on(const ExchangeClock& clock, std::int64_t t) {
+    const LocalTime l = clock.local_time(t);
+    std::string zone = "UTC";
+    if (clock.zone())
+        zone = clock.zone()->get_info(date::sys_seconds{std::chrono::seconds{t}}).abbrev;
+    return {fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", l.year, l.month, l.day, l.hour, l.minute),
+            zone};
+}
 
 }  // namespace
 
@@ -34,6 +46,14 @@ std::vector<Span> request_windows(Span span, Interval interval) {
 std::string reach_text(Interval interval) {
     if (interval.kept_days() == 0) return {};
     return fmt::format("{} bars reach back {} days", interval.text(), interval.kept_days());
+}
+
+std::string gap_text(Span gap, const ExchangeClock& clock) {
+    const auto [from, from_zone] = minute_on(clock, gap.start);
+    const auto [to, to_zone] = minute_on(clock, gap.end);
+    // One zone named once; a clock change inside the gap names both.
+    if (from_zone == to_zone) return fmt::format("no bars from {} to {} {}", from, to, to_zone);
+    return fmt::format("no bars from {} {} to {} {}", from, from_zone, to, to_zone);
 }
 
 }  // namespace market

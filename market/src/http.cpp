@@ -161,12 +161,21 @@ void HttpTransport::Impl::configure(Job& job) {
     set(h, CURLOPT_ERRORBUFFER, job.error);
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.ca_file.empty()) {
-        // The file is the only trust: libcurl's built-in CA directory would add the
-        // system's authorities to it, for the service and for an HTTPS proxy alike.
+    if (!settings.ca_pem.empty()) {
+        // The text is read by libcurl in place: the settings outlive every transfer.
+        curl_blob pem{const_cast<char*>(settings.ca_pem.data()), settings.ca_pem.size(),
+                      CURL_BLOB_NOCOPY};
+        set(h, CURLOPT_CAINFO_BLOB, &pem);
+        set(h, CURLOPT_PROXY_CAINFO_BLOB, &pem);
+    } else if (!settings.ca_file.empty()) {
         set(h, CURLOPT_CAINFO, settings.ca_file.c_str());
-        set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         set(h, CURLOPT_PROXY_CAINFO, settings.ca_file.c_str());
+    }
+    if (!settings.ca_pem.empty() || !settings.ca_file.empty()) {
+        // The file is the only trust: libcurl's built-in CA file and directory would
+        // add the system's authorities to it, for the service and for an HTTPS proxy
+        // alike.
+        set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         set(h, CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
     }
     if (connect_to.get()) set(h, CURLOPT_CONNECT_TO, connect_to.get());
@@ -290,8 +299,11 @@ bool HttpTransport::Impl::rest_when_busy(std::unique_ptr<Job>& job, const HttpRe
         return false;
     const auto wait = busy_wait(job->retry_after, std::chrono::system_clock::now());
     const auto due = std::chrono::steady_clock::now() + wait;
-    // Past the caller's time, the busy answer is the answer.
-    if (settings.deadline && due >= *settings.deadline) return false;
+    // A wait past the caller's time is not begun: the answer says why.
+    if (settings.deadline && due >= *settings.deadline) {
+        job->fail(busy_past_deadline(wait, settings.deadline_name));
+        return true;
+    }
     BusyListener listener;
     {
         std::lock_guard lock(listener_mutex);

@@ -179,11 +179,10 @@ inline std::string error_description(simdjson::dom::element doc) {
     return {};
 }
 
-// The service's description is echoed: cut short, as any outside text in a message.
+// The service's description is the message, whole up to a few hundred characters.
 inline void throw_if_service_error(simdjson::dom::element doc) {
     auto description = error_description(doc);
-    if (!description.empty())
-        throw MarketError(ErrorKind::Service, clip(escape_controls(description)));
+    if (!description.empty()) throw MarketError(ErrorKind::Service, service_reason(description));
 }
 
 }  // namespace json

@@ -387,8 +387,9 @@ std::vector<QuotePart> quote_parts(const Quote& quote, std::int64_t now) {
         parts.push_back(std::move(*change));
     } else if (const auto t = known_time(quote); t && stale(quote, *t, now)) {
         // Without a change, the time of the figures still stands first.
+        // "As of" is the line's own label; the command line names the part "as of".
         const std::string at = clock_text(quote, *t, !same_day(quote, *t, now));
-        parts.push_back({"as of", "As of " + at, "as of " + at});
+        parts.push_back({"as of", "As of " + at, "as of " + at, 0, std::strlen("As of ")});
     }
     if (std::string state = market_state(quote, now); !state.empty()) {
         std::string spoken = state;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading of the quote summary endpoint (/v10/finance/quoteSummary), module "price".
+// Reading of the quote summary endpoint (/v10/finance/quoteSummary), module "price",
+// and the exchange's time zone from module "quoteType".
 
 #include <fmt/format.h>
 
@@ -41,6 +42,16 @@ std::map<std::string, std::string> read_quote_summary_price(std::string_view bod
     }
     // Some listings carry only the short name.
     if (!info.count("longName") && info.count("shortName")) info["longName"] = info["shortName"];
+    // The exchange's clock, where the quoteType module came too.
+    std::string_view zone;
+    if (parsed.root()["quoteSummary"]["result"]
+                .at(0)["quoteType"]["timeZoneFullName"]
+                .get_string()
+                .get(zone) == SUCCESS &&
+        !zone.empty()) {
+        info.emplace("exchangeTimezoneName", std::string(zone));
+        if (quote) quote->clock = ExchangeClock(zone);
+    }
     return info;
 }
 

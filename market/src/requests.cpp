@@ -56,7 +56,7 @@ void expect_ok(const HttpResponse& r, const std::string& what) {
     if (r.status >= 200 && r.status < 300) return;
     const std::string description = service_error_description(r.body);
     if (!description.empty())
-        throw MarketError(ErrorKind::Service, clip(escape_controls(description)),
+        throw MarketError(ErrorKind::Service, service_reason(description),
                           static_cast<int>(r.status))
             .with_details(excerpt(r.body));
     throw MarketError(ErrorKind::Http,

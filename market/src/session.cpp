@@ -103,6 +103,7 @@ Session::Visit Session::visit(const std::string& start) {
     std::string url = start;
     HttpRequest request;
     request.session = true;
+    request.retry_when_busy = true;
     request.user_agent = settings_.user_agent;
     request.headers = {kHtmlAccept, kAcceptLanguage};
     int hops = 0;
@@ -153,6 +154,7 @@ std::string Session::fetch_crumb() {
     HttpRequest request;
     request.url = crumb_url();
     request.session = true;
+    request.retry_when_busy = true;
     request.user_agent = settings_.user_agent;
     request.headers = {"Accept: */*", kAcceptLanguage, "Origin: " + settings_.finance_host,
                        "Referer: " + settings_.finance_host + "/"};
@@ -160,15 +162,24 @@ std::string Session::fetch_crumb() {
     const std::string body(trim(r.body));
     if (r.status == 429 || ascii_lower(body).find("too many requests") != std::string::npos)
         throw rate_limited();
-    if (r.status != 200)
+    if (r.status != 200) {
+        // A refusal is of the cookie; a failure of the service's own is only its status.
+        const char* why = r.status == 401 || r.status == 403
+                              ? "; the session cookie was not accepted"
+                          : r.status >= 500 ? "; try again later"
+                                            : "";
         throw MarketError(ErrorKind::Session,
-                          fmt::format("Yahoo Finance answered {} to the crumb request; the "
-                                      "session cookie was not accepted",
-                                      status_phrase(r.status)),
+                          fmt::format("Yahoo Finance answered {} to the crumb request{}",
+                                      status_phrase(r.status), why),
                           static_cast<int>(r.status))
             .with_details(excerpt(r.body));
+    }
     if (!is_crumb(body))
-        throw MarketError(ErrorKind::Session, "Yahoo Finance sent no usable crumb; try again later")
+        throw MarketError(ErrorKind::Session,
+                          body.rfind('<', 0) == 0
+                              ? "Yahoo Finance sent a web page instead of a crumb; it may be busy "
+                                "or blocking requests. Try again later."
+                              : "Yahoo Finance sent no usable crumb; try again later")
             .with_details(excerpt(body));
     return body;
 }

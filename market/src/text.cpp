@@ -6,17 +6,45 @@
 
 namespace market {
 
+namespace {
+
+// The code point of the three-byte UTF-8 sequence at `at` when it is a line or
+// paragraph separator (U+2028, U+2029) or one of Unicode's bidirectional controls
+// (U+200E, U+200F, U+202A..U+202E, U+2066..U+2069): each can start a new line or make
+// a line read differently from what it says; else 0.
+unsigned invisible_format(std::string_view text, std::size_t at) {
+    if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) != 0xe2) return 0;
+    const auto b1 = static_cast<unsigned char>(text[at + 1]);
+    const auto b2 = static_cast<unsigned char>(text[at + 2]);
+    const unsigned code = 0x2000u | ((b1 & 0x3fu) << 6) | (b2 & 0x3fu);
+    if ((b1 & 0xc0) != 0x80 || (b2 & 0xc0) != 0x80 || b1 > 0x81) return 0;
+    const bool separator_or_embedding = code >= 0x2028 && code <= 0x202e;
+    const bool isolate = code >= 0x2066 && code <= 0x2069;
+    const bool mark = code == 0x200e || code == 0x200f;
+    return separator_or_embedding || isolate || mark ? code : 0;
+}
+
+}  // namespace
+
 std::string escape_controls(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    const auto hex = [&out](unsigned code) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02x", code);
+    const auto escape = [&out](const char* format, unsigned code) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, format, code);
         out += buf;
     };
+    const auto hex = [&](unsigned code) { escape("\\x%02x", code); };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
+        if (const unsigned code = invisible_format(text, i)) {
+            escape("\\u%04x", code);
+            i += 2;
+        } else if (c == 0xd8 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) == 0x9c) {
+            escape("\\u%04x", 0x061c);  // the Arabic letter mark, a bidirectional control too
+            ++i;
+        } else if (c == '\n') {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
@@ -56,6 +84,17 @@ std::string clip(std::string_view text, std::size_t max_chars) {
         if (chars++ == max_chars) return std::string(text.substr(0, i)) + "…";
     }
     return std::string(text);
+}
+
+std::size_t characters(std::string_view text) {
+    // A code point starts at every byte that is not a continuation byte.
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }));
+}
+
+std::string service_reason(std::string_view description) {
+    return clip(escape_controls(description), 400);
 }
 
 std::string_view trim(std::string_view text) {

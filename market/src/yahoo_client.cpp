@@ -75,10 +75,13 @@ ChartAnswer YahooClient::Impl::pieces(const std::string& symbol, const std::vect
     // In window order: the first window that failed is the one the message tells of,
     // and no history is made of the others as if it were whole.
     std::vector<ChartAnswer> answers;
-    for (PendingResponse& answer : pending) {
-        HttpResponse r = answer.get();
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        HttpResponse r = pending[i].get();
         expect_ok(r, chart_what(symbol));
         answers.push_back(read_chart(r.body, interval, chart_what(symbol)));
+        // An answer to another request would join into a history that looks whole.
+        check_window_answer(answers.back(), {symbol, interval, windows[i], i + 1 == windows.size()},
+                            chart_what(symbol));
     }
     return join_chart_pieces(std::move(answers), windows, interval, chart_what(symbol));
 }
@@ -123,13 +126,13 @@ ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
 }
 
 // It needs the crumb, so it goes to the crumb's host, whose connection the session
-// keeps warm.
+// keeps warm. quoteType brings the exchange's time zone in the same answer.
 CompanyDetails YahooClient::Impl::quote_summary(const std::string& symbol) {
     const std::string what = "the company details of " + clip(symbol);
-    HttpResponse r =
-        session.get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
-                                   path_segment(symbol) + "?modules=price&formatted=false",
-                               what);
+    HttpResponse r = session.get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
+                                                path_segment(symbol) +
+                                                "?modules=price,quoteType&formatted=false",
+                                            what);
     expect_ok(r, what);
     CompanyDetails out;
     out.fields = read_quote_summary_price(r.body, what, &out.quote);
@@ -198,6 +201,11 @@ TransportStats YahooClient::stats() const { return impl_->http.stats(); }
 std::string YahooClient::crumb() { return impl_->session.crumb(); }
 
 Value YahooClient::search(const std::string& query) {
+    if (characters(query) > kLongestSearchText)
+        throw MarketError(ErrorKind::Input,
+                          fmt::format("The search text is longer than the service takes (at most "
+                                      "{} characters)",
+                                      kLongestSearchText));
     const std::string url = impl_->settings.search_host +
                             "/v1/finance/search?q=" + percent_encode(query, true) +
                             "&quotesCount=10&newsCount=0&listsCount=0&enableFuzzyQuery=false"
@@ -212,7 +220,7 @@ Value YahooClient::search(const std::string& query) {
 
 std::vector<SearchResult> YahooClient::direct_search(const std::string& query, int count) {
     try {
-        if (count <= 0) return {};
+        if (count <= 0 || characters(query) > kLongestSearchText) return {};
         HttpRequest r;
         r.url = impl_->settings.search_host +
                 "/v1/finance/search?q=" + percent_encode(query, true) +
@@ -233,6 +241,11 @@ std::vector<SearchResult> YahooClient::direct_search(const std::string& query, i
 PriceTable YahooClient::history(const std::string& symbol, Period period, Interval interval,
                                 Hours hours) {
     return impl_->history(symbol, period, interval, hours).table;
+}
+
+ChartAnswer YahooClient::history_answer(const std::string& symbol, Period period, Interval interval,
+                                        Hours hours) {
+    return impl_->history(symbol, period, interval, hours);
 }
 
 std::map<std::string, std::string> YahooClient::info(const std::string& symbol) {
@@ -293,6 +306,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
     out.events = std::move(answer.events);
     out.dropped = std::move(answer.dropped);
     out.sessions = std::move(answer.sessions);
+    out.gaps = std::move(answer.gaps);
     return out;
 }
 

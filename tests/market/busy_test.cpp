@@ -47,6 +47,16 @@ TEST(BusyWait, RetryAfterInEveryFormIsReadAndKeptWithinBounds) {
         {"date in another zone", "Sun, 06 Nov 1994 08:49:41 CET", 2s},
         {"date of no day", "Sun, 32 Nov 1994 08:49:41 GMT", 2s},
         {"date with more after it", "Sun, 06 Nov 1994 08:49:41 GMT x", 2s},
+        // The obsolete forms HTTP asks its recipients to read too.
+        {"RFC 850 date four seconds on", "Sunday, 06-Nov-94 08:49:41 GMT", 4s},
+        {"RFC 850 date past", "Saturday, 05-Nov-94 08:49:37 GMT", 0s},
+        {"RFC 850 date more than 50 years ahead, of the century before",
+         "Sunday, 06-Nov-44 08:49:41 GMT", 0s},
+        {"RFC 850 date of no day", "Sunday, 32-Nov-94 08:49:41 GMT", 2s},
+        {"asctime date four seconds on", "Sun Nov  6 08:49:41 1994", 4s},
+        {"asctime date of two digits a day on", "Mon Nov 07 08:49:37 1994", 10s},
+        {"asctime date past", "Sat Nov  5 08:49:37 1994", 0s},
+        {"asctime date with a zone", "Sun Nov  6 08:49:41 1994 GMT", 2s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

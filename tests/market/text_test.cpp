@@ -27,6 +27,19 @@ TEST(EscapeControls, WritesOutEveryControlCharacter) {
         {"\xc2\xa0nbsp stays", "\xc2\xa0nbsp stays"},  // U+00A0 is no control
         {"back\\slash", "back\\slash"},
         {"", ""},
+        // Separators that end a line, and the controls that turn a line's reading
+        // around: "Apple \u202eLPAA" would show as "Apple AAPL".
+        {"line\xe2\x80\xa8sep", "line\\u2028sep"},
+        {"para\xe2\x80\xa9sep", "para\\u2029sep"},
+        {"Apple \xe2\x80\xaeLPAA", "Apple \\u202eLPAA"},
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad", "\\u202a\\u202b\\u202c\\u202d"},
+        {"\xe2\x81\xa6x\xe2\x81\xa7y\xe2\x81\xa8z\xe2\x81\xa9", "\\u2066x\\u2067y\\u2068z\\u2069"},
+        {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\u200e\\u200f\\u061c"},
+        // Their neighbours are no controls.
+        {"\xe2\x80\x94 \xe2\x80\xaf \xe2\x81\xaa \xe2\x80\xa6",
+         "\xe2\x80\x94 \xe2\x80\xaf \xe2\x81\xaa \xe2\x80\xa6"},
+        {"\xd8\x9b\xd8\x9d", "\xd8\x9b\xd8\x9d"},
+        {"cut \xe2\x80", "cut \xe2\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(market::escape_controls(c.in), c.out) << c.in;
 }

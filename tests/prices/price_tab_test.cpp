@@ -137,6 +137,21 @@ TEST_F(PriceWindowTest, StatusSaysWhenThePeriodReachedFurtherThanTheServiceKeeps
                              "days; a longer period is cut to that."));
 }
 
+// A week the service sent no bars for, inside the history, is told in the status line
+// beside the reach; never a silent hole.
+TEST_F(PriceWindowTest, StatusSaysWhereTheServiceSentNoBars) {
+    serve(daily_prices(12));
+    // 2026-02-10 14:23 UTC to 2026-02-17 14:23 UTC, and a day of March.
+    market->gaps = {{1770733380, 1771338180}, {1772720580, 1772806980}};
+    choose(app->period_cb, QStringLiteral("1mo"));
+    choose(app->interval_cb, QStringLiteral("1m"));
+    fetch(QStringLiteral("XYZ"));
+    EXPECT_EQ(app->status_var.get(),
+              QStringLiteral("Fetched 12 price rows (1m bars reach back 30 days; no bars from "
+                             "2026-02-10 09:23 to 2026-02-17 09:23 EST; no bars from 2026-03-05 "
+                             "09:23 to 2026-03-06 09:23 EST)."));
+}
+
 TEST_F(PriceWindowTest, EmptyTickerWarnsAndChangesNothing) {
     for (const QString& blank : {QString(), QStringLiteral("   ")}) {
         boxes->clear();

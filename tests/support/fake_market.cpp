@@ -67,6 +67,7 @@ market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol,
     out.dropped = dropped;
     out.quote = quote;
     out.sessions = sessions;
+    out.gaps = gaps;
     return out;
 }
 

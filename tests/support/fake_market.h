@@ -40,6 +40,7 @@ public:
                                             market::Hours hours = market::Hours::Regular) override;
     // Handed out beside every history, as the service's answer names them.
     std::vector<market::Span> sessions;
+    std::vector<market::Span> gaps;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
 

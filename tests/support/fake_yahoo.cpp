@@ -447,10 +447,16 @@ double minute_close(std::int64_t stamp) { return 100 + double(stamp / 60 % 10000
 FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& how) {
     const std::int64_t now = market::now_seconds();
     const auto period = market::Period::parse(request.param("range"));
-    const std::int64_t start = period ? period->start(now) : std::stoll(request.param("period1"));
-    const std::int64_t end = period ? now : std::stoll(request.param("period2"));
+    const std::int64_t start =
+        (period ? period->start(now) : std::stoll(request.param("period1"))) + how.span_shift;
+    const std::int64_t end = (period ? now : std::stoll(request.param("period2"))) + how.span_shift;
     const bool extended = request.param("includePrePost") == "true";
     std::vector<std::int64_t> stamps = minute_stamps(start, end, extended);
+    const std::int64_t bar = 60 * how.minutes;
+    stamps.erase(std::remove_if(stamps.begin(), stamps.end(),
+                                [bar](std::int64_t t) { return t % bar != 0; }),
+                 stamps.end());
+    if (how.no_bars) stamps.clear();
     // Each weekday's regular session, as the service names them.
     std::string sessions;
     for (std::int64_t day = start / 86400 * 86400; day < end; day += 86400) {
@@ -466,6 +472,7 @@ FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& 
             stamps.push_back(after.front());
     }
     if (how.live_at != 0) stamps.push_back(how.live_at);
+    for (std::int64_t& t : stamps) t += how.stamp_shift;
     std::string times, closes, volumes;
     for (const std::int64_t t : stamps) {
         const char* comma = times.empty() ? "" : ",";
@@ -476,14 +483,17 @@ FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& 
         closes += comma + close.str();
         volumes += comma + std::to_string(t % 1000);
     }
+    const std::string bars =
+        stamps.empty() ? R"("indicators":{"quote":[{}]})"
+                       : R"("timestamp":[)" + times + R"(],"indicators":{"quote":[{"open":[)" +
+                             closes + R"(],"high":[)" + closes + R"(],"low":[)" + closes +
+                             R"(],"close":[)" + closes + R"(],"volume":[)" + volumes + "]}]}";
     return FakeResponse::json(
-        R"({"chart":{"result":[{"meta":{"currency":")" + how.currency +
-        R"(","symbol":"AAPL","exchangeTimezoneName":")" + how.zone +
-        R"(","dataGranularity":"1m","range":"","tradingPeriods":)" +
-        (extended ? R"({"regular":[)" + sessions + "]}" : "[" + sessions + "]") +
-        R"(},"timestamp":[)" + times + R"(],"indicators":{"quote":[{"open":[)" + closes +
-        R"(],"high":[)" + closes + R"(],"low":[)" + closes + R"(],"close":[)" + closes +
-        R"(],"volume":[)" + volumes + R"(]}]}}],"error":null}})");
+        R"({"chart":{"result":[{"meta":{"currency":")" + how.currency + R"(","symbol":")" +
+        how.symbol + R"(","exchangeTimezoneName":")" + how.zone + R"(","dataGranularity":")" +
+        std::to_string(how.minutes) + R"(m","range":"","tradingPeriods":)" +
+        (extended ? R"({"regular":[)" + sessions + "]}" : "[" + sessions + "]") + "}," + bars +
+        R"(}],"error":null}})");
 }
 
 void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {
@@ -505,7 +515,12 @@ void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol) {
             return FakeResponse::json(
                 R"({"finance":{"result":null,"error":{"code":"Unauthorized","description":"Invalid Crumb"}}})",
                 401);
-        return FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_price.json"));
+        // The modules asked for: the exchange's time zone comes with quoteType only.
+        const std::string modules = "," + r.param("modules") + ",";
+        return FakeResponse::json(
+            FakeYahoo::fixture(modules.find(",quoteType,") != std::string::npos
+                                   ? "market/quote_summary_aapl_price_quote_type.json"
+                                   : "market/quote_summary_aapl_price.json"));
     });
     fake.get("/ws/fundamentals-timeseries/v1/finance/timeseries/" + symbol,
              [](const FakeRequest& r) {

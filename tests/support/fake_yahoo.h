@@ -136,6 +136,14 @@ struct MinuteChart {
     // A live bar at this instant after the window's bars, as the service appends the
     // running price; 0 for none.
     std::int64_t live_at = 0;
+    // Answers that do not fit their request: the symbol and the bars' length the answer
+    // names, the bars of a span moved by `span_shift` seconds, each stamp moved by
+    // `stamp_shift` seconds, or no bars at all (the shape of a span without trading).
+    std::string symbol = "AAPL";
+    int minutes = 1;  // bars of that many minutes: the 1-minute stamps on their grid
+    std::int64_t span_shift = 0;
+    std::int64_t stamp_shift = 0;
+    bool no_bars = false;
 };
 
 // The stamps of one-minute bars from `start` up to `end`: every minute of the regular
@@ -151,7 +159,8 @@ FakeResponse minute_chart_answer(const FakeRequest& request, const MinuteChart& 
 
 // Routes for the AAPL journey from the project's fixtures in tests/fixtures/market/:
 // search "apple" (own search and direct search share /v1/finance/search), the daily
-// chart of AAPL (any range), cookie + crumb + quoteSummary price, and the income,
+// chart of AAPL (any range), cookie + crumb + quoteSummary price (with quoteType, the
+// exchange's time zone, where the request asks for that module too), and the income,
 // balance-sheet and cash-flow time series, annual and quarterly. With another
 // `symbol`, that symbol's paths answer with AAPL's data.
 void install_aapl_scenario(FakeYahoo& fake, const std::string& symbol = "AAPL");

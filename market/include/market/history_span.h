@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "market/exchange_clock.h"
 #include "market/interval.h"
 
 namespace market {
@@ -34,5 +35,9 @@ std::vector<Span> request_windows(Span span, Interval interval);
 
 // "1m bars reach back 30 days"; empty for bars the service keeps for the whole history.
 std::string reach_text(Interval interval);
+
+// "no bars from 2026-02-10 09:23 to 2026-02-17 09:23 EST": a span of a history the
+// service sent no bars for, on the exchange's clock.
+std::string gap_text(Span gap, const ExchangeClock& clock);
 
 }  // namespace market

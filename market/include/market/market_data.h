@@ -5,6 +5,7 @@
 // Every operation may be called from any thread and from several at once.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,14 +35,23 @@ struct HistoryAndInfo {
     // the service names them: a bar before its day's session is pre-market, one after
     // it post-market.
     std::vector<Span> sessions;
+    // Spans inside a history of minute bars asked for in windows for which the service
+    // sent no bar while it sent bars before and after them: a hole, not a quiet market.
+    std::vector<Span> gaps;
 };
+
+// The longest search text the service is asked for, in characters: a company's name
+// is far shorter, and a text much longer makes an address the service's edge refuses
+// or drops without an answer.
+inline constexpr std::size_t kLongestSearchText = 500;
 
 class MarketData {
 public:
     virtual ~MarketData() = default;
 
     // The client's own symbol search by free text, answered in one of the shapes
-    // search_hits reads (a mapping with "quotes", a list, a table). Throws on failure.
+    // search_hits reads (a mapping with "quotes", a list, a table). Throws on failure,
+    // and for a text longer than kLongestSearchText without asking.
     virtual Value search(const std::string& query) = 0;
 
     // The service's search endpoint asked directly: at most `count` hits, read
@@ -69,7 +79,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
                                             Interval interval, Hours hours = Hours::Regular) {
-        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}};
+        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }

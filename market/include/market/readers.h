@@ -35,6 +35,9 @@ struct ChartAnswer {
     // The regular sessions the answer names (tradingPeriods, currentTradingPeriod), in
     // time order, each once.
     std::vector<Span> sessions;
+    // Of a history joined from windows: the spans of windows that came back without a
+    // bar while windows before and after them have bars, neighbours as one span.
+    std::vector<Span> gaps;
 };
 
 // `interval` is the interval that was asked for; it decides whether bars are days
@@ -42,11 +45,28 @@ struct ChartAnswer {
 ChartAnswer read_chart(std::string_view body, Interval interval,
                        std::string_view what = "the price history");
 
+// What one window of a history joined from windows asked for.
+struct ChartWindow {
+    std::string_view symbol;
+    Interval interval;
+    Span span;
+    bool newest = false;  // the window that ends now
+};
+
+// Throws, naming `what`, when `answer` cannot be the answer to `window`: another
+// symbol or another length of bar (where the answer names them), bars from before the
+// bar the window starts in, more bars past its end than the one at the edge and the
+// running price (the newest window: past the hour the service's clock may run ahead),
+// or stamps off the minute grid but the running price's.
+void check_window_answer(const ChartAnswer& answer, const ChartWindow& window,
+                         std::string_view what = "the price history");
+
 // One history from the answers of windows asked for side by side, `pieces[i]` the
 // answer for `windows[i]`, oldest first: each window's bars within its own span (the
 // newest window's past its end too: the live bar), in time order, a bar on the same
-// stamp once, events and dropped stamps of all. Meta data, quote and clock are the
-// newest window's. Pieces of different time zones or currencies are refused.
+// stamp once, events and dropped stamps of all; the gaps of windows without bars.
+// Meta data, quote and clock are the newest window's. Pieces of different time zones
+// or currencies are refused.
 ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector<Span>& windows,
                               Interval interval, std::string_view what = "the price history");
 
@@ -68,7 +88,8 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
 // The text fields of the price module ("longName", "shortName", "currency", ...).
 // A price module without any of them is not the endpoint's shape. With `quote`, the
 // module's numbers go there too (change, previous close, delay, market state, ...),
-// whether the service wrote them plain or formatted.
+// whether the service wrote them plain or formatted. Where the quoteType module came
+// too, its time zone is "exchangeTimezoneName" and the quote's clock.
 std::map<std::string, std::string> read_quote_summary_price(
     std::string_view body, std::string_view what = "the company details", Quote* quote = nullptr);
 

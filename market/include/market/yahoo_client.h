@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "market/market_data.h"
+#include "market/readers.h"
 #include "market/yahoo_settings.h"
 
 namespace market {
@@ -52,6 +53,11 @@ public:
     void wait_warm_up();
     // Whether a warm-up was started and has ended.
     bool warmed_up() const;
+
+    // history() with everything its answers said besides the bars: meta data, events,
+    // sessions, and the gaps where windows of a long minute history came back empty.
+    ChartAnswer history_answer(const std::string& symbol, Period period, Interval interval,
+                               Hours hours = Hours::Regular);
 
     // info() with where the fields came from: the company details, or, where those
     // failed, the meta data of a short price history.

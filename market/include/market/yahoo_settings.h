@@ -34,6 +34,9 @@ struct YahooSettings {
 
     // PEM bundle of trusted certificate authorities; empty means the system store.
     std::string ca_file;
+    // The same as text, read already (a pipe gives its bytes only once); when set, it is
+    // the only trust, in place of ca_file.
+    std::string ca_pem;
     // CURLOPT_CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT").
     std::vector<std::string> connect_to;
 
@@ -43,6 +46,9 @@ struct YahooSettings {
     // left, and a request asked for after it fails at once. The command line's limit
     // for a whole command.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // How a message names that limit where the user sets it ("--timeout"); empty: it
+    // goes unnamed.
+    std::string deadline_name;
     // The direct search has its own fixed bound, independent of total_timeout.
     std::chrono::milliseconds direct_search_timeout = std::chrono::seconds(5);
 
