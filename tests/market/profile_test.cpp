@@ -10,6 +10,7 @@
 #include "market/profile.h"
 #include "market/readers.h"
 #include "market/text.h"
+#include "market/yahoo_client.h"
 #include "support/fake_yahoo.h"
 #include "support/profile_cases.h"
 
@@ -212,4 +213,65 @@ TEST(Profile, NoProfileSaysWhy) {
     EXPECT_EQ(no_profile_text("AAPL", 0, "Could not reach query1.finance.yahoo.com"),
               "The profile of AAPL could not be fetched: Could not reach "
               "query1.finance.yahoo.com");
+}
+
+// ------------------------------------------------------------ through the client
+
+namespace {
+
+const std::string kSummary = "/v10/finance/quoteSummary/AAPL";
+
+class ProfileFetch : public testing::Test {
+protected:
+    void SetUp() override { install_aapl_scenario(fake); }
+    FakeYahoo fake;
+    YahooClient client{fake.settings()};
+};
+
+}  // namespace
+
+// The modules ride in the details request every fetch makes: no request more.
+TEST_F(ProfileFetch, RidesInTheOneDetailsRequest) {
+    fake.serve(kSummary,
+               FakeResponse::json(FakeYahoo::fixture("market/quote_summary_aapl_profile.json")));
+    const HistoryAndInfo got = client.history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(got.history.size(), 10u);
+    EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
+    EXPECT_EQ(got.profile.sector, "Technology");
+    EXPECT_EQ(got.profile.trailing_pe, 38.91442);
+    EXPECT_TRUE(got.no_profile.empty());
+    ASSERT_EQ(fake.count(kSummary), 1);
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
+    EXPECT_EQ(fake.requests_to(kSummary).front().param("modules"),
+              "price,assetProfile,summaryDetail,defaultKeyStatistics,financialData,"
+              "calendarEvents,fundProfile");
+
+    const CompanyDetails details = client.company_details("AAPL");
+    EXPECT_EQ(details.profile, got.profile);
+    EXPECT_EQ(fake.count(kSummary), 2);
+}
+
+// A 404 for the whole request (no module has data) or any other failure of the details
+// costs the profile only: the history and the name from its meta data still come.
+TEST_F(ProfileFetch, FailedDetailsLeaveTheFetchWholeAndSayWhy) {
+    fake.serve(
+        kSummary,
+        FakeResponse::json(
+            R"({"quoteSummary":{"result":null,"error":{"code":"Not Found","description":"No fundamentals data found for any of the summaryTypes=price,assetProfile"}}})",
+            404));
+    const HistoryAndInfo missing = client.history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(missing.history.size(), 10u);
+    EXPECT_EQ(missing.info.at("longName"), "Apple Inc.");
+    EXPECT_TRUE(profile_sections(missing.profile, missing.quote, 0).empty());
+    EXPECT_EQ(missing.no_profile, "Yahoo Finance has no profile for AAPL.");
+    EXPECT_EQ(client.company_details("AAPL").no_profile, "Yahoo Finance has no profile for AAPL.");
+
+    fake.serve(kSummary, FakeResponse::text("down", 503));
+    const HistoryAndInfo down = client.history_and_info("AAPL", "1mo", "1d");
+    EXPECT_EQ(down.history.size(), 10u);
+    EXPECT_EQ(down.no_profile.rfind("The profile of AAPL could not be fetched: Yahoo Finance "
+                                    "answered 503 Service Unavailable",
+                                    0),
+              0u)
+        << down.no_profile;
 }

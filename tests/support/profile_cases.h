@@ -5,6 +5,7 @@
 // `profile` prints them, in this order, as "name\ttext".
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct ProfileCase {
     const char* symbol;
     std::vector<std::string> lines;  // the figures; none where the answer has none
 };
+
+inline void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
 
 // Any time after the last date the answers name, before 2099: the AAPL answer's
 // earnings are the last ones, the broken answer's the next.

@@ -13,6 +13,7 @@
 
 #include "market/history_span.h"
 #include "market/interval.h"
+#include "market/profile.h"
 #include "market/types.h"
 
 namespace market {
@@ -34,6 +35,11 @@ struct HistoryAndInfo {
     // the service names them: a bar before its day's session is pre-market, one after
     // it post-market.
     std::vector<Span> sessions;
+    // What the company details told of the company beyond its quote, and, where they
+    // failed, why there is no profile (no_profile_text); a failure of theirs fails
+    // nothing else.
+    CompanyProfile profile;
+    std::string no_profile;
 };
 
 class MarketData {
@@ -69,7 +75,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
                                             Interval interval, Hours hours = Hours::Regular) {
-        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}};
+        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }
