@@ -27,6 +27,7 @@ struct Options {
     market::YahooSettings settings;
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     market::Hours hours = market::Hours::Regular;  // of a history's intraday bars
+    bool json = false;                             // profile: one JSON object
     Args command;
     bool help = false;
     bool version = false;
