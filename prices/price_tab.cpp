@@ -409,6 +409,9 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
             const std::string reach = market::reach(period, interval, market::now_seconds()).clamped
                                           ? market::reach_text(interval)
                                           : std::string();
+            financials::CompanyCard company =
+                financials::company_card(QStringLiteral("%1 (%2)").arg(name, ticker), got.quote,
+                                         got.profile, got.no_profile, market::now_seconds());
             return PriceFetch{ticker,
                               name,
                               value_of(got.info, "currency"),
@@ -421,7 +424,8 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               interval,
                               {},
                               QString::fromStdString(reach),
-                              std::move(got.sessions)};
+                              std::move(got.sessions),
+                              std::move(company)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
@@ -477,6 +481,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
         fetch.reach.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fetch.reach);
     _set_busy(false, QStringLiteral("Fetched %1 price rows%2.%3").arg(n).arg(reach, notes));
     if (sel_company_lbl) sel_company_lbl->setText(title);
+    _show_company(std::move(fetch.company));
     _refresh_year_quarter_options();
 }
 
