@@ -128,9 +128,11 @@ TEST_F(ProfileCli, NoProfileIsAFailureThatSaysSo) {
 }
 
 TEST_F(ProfileCli, MistakesAreRefusedBeforeAnythingIsSent) {
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"profile"}, {"profile", ""}, {"profile", "A", "B"},
-          {"--json", "info", "AAPL"}, {"--extended-hours", "profile", "AAPL"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"profile"},
+                                                    {"profile", ""},
+                                                    {"profile", "A", "B"},
+                                                    {"--json", "info", "AAPL"},
+                                                    {"--extended-hours", "profile", "AAPL"}}) {
         const ProcessRun r = cli(command);
         EXPECT_EQ(r.exit_code, 2) << command.back() << r.err;
     }
