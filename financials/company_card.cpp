@@ -12,13 +12,15 @@ CompanyCard company_card(const QString& title, const market::Quote& quote,
     CompanyCard card;
     card.title = title;
     if (quote.market_time)
-        card.as_of = QStringLiteral("As of %1").arg(
-            QString::fromStdString(market::exchange_time(quote, *quote.market_time)));
+        card.as_of =
+            QStringLiteral("As of %1")
+                .arg(QString::fromStdString(market::exchange_time(quote, *quote.market_time)));
     card.sections = market::profile_sections(profile, quote, now);
     if (!no_profile.empty())
         card.note = QString::fromStdString(market::escape_controls(no_profile));
     else if (card.sections.empty())
-        card.note = QStringLiteral("Yahoo Finance sent no figures of this company beyond its quote.");
+        card.note =
+            QStringLiteral("Yahoo Finance sent no figures of this company beyond its quote.");
     return card;
 }
 

@@ -28,8 +28,7 @@ QString panel_style() {
                "  background-color: transparent; color: %3; border: 1px solid transparent;"
                "  padding: 0px; text-align: left; }"
                "#company_body QPushButton[link=\"true\"]:focus { border-color: %4; }")
-        .arg(COLORS.panel.name(), COLORS.muted.name(), COLORS.accent.name(),
-             COLORS.border.name());
+        .arg(COLORS.panel.name(), COLORS.muted.name(), COLORS.accent.name(), COLORS.border.name());
 }
 
 QLabel* muted_label(const QString& text, QWidget* parent) {
@@ -179,6 +178,7 @@ void CompanyPanel::add_summary(QGridLayout* grid, const market::ProfileFigure& f
     summary_->setWordWrap(true);
     summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summary_->setFocusPolicy(Qt::StrongFocus);  // the flags alone give it clicks only
     grid->addWidget(summary_, grid->rowCount(), 0, 1, 2);
     if (summary_start_ != summary_whole_) {
         more_ = new QPushButton(figures_);
@@ -212,7 +212,9 @@ QStringList CompanyPanel::figure_lines() const {
         const auto* label = qobject_cast<const QLabel*>(w);
         const auto* button = qobject_cast<const QAbstractButton*>(w);
         lines << name.toString() + QLatin1Char('\t') +
-                     (label ? label->text() : button ? button->text() : QString());
+                     (label    ? label->text()
+                      : button ? button->text()
+                               : QString());
     }
     return lines;
 }

@@ -31,8 +31,8 @@ public:
     QLabel* title_label() const { return title_; }
     QLabel* as_of_label() const { return as_of_; }
     QLabel* note_label() const { return note_; }
-    QLabel* summary_label() const { return summary_; }     // none without a summary
-    QPushButton* more_button() const { return more_; }     // none for a short summary
+    QLabel* summary_label() const { return summary_; }        // none without a summary
+    QPushButton* more_button() const { return more_; }        // none for a short summary
     QPushButton* website_button() const { return website_; }  // none unless it opens
     // Each figure as shown, "name\ttext", in order (the summary as far as it is shown).
     QStringList figure_lines() const;

@@ -67,6 +67,8 @@ market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol,
     out.dropped = dropped;
     out.quote = quote;
     out.sessions = sessions;
+    out.profile = profile;
+    out.no_profile = no_profile;
     return out;
 }
 
