@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QUrl>
@@ -37,6 +38,29 @@ QLabel* muted_label(const QString& text, QWidget* parent) {
     return label;
 }
 
+// A figure's name, drawn rather than a label: the value's label reads it out with the
+// value ("Trailing P/E 38.9"), so a screen reader meets each figure once.
+class FigureName final : public QWidget {
+public:
+    FigureName(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(COLORS.muted);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text_);
+    }
+
+private:
+    QString text_;
+};
+
 QString text_of(const market::ProfileFigure& f) { return QString::fromStdString(f.text); }
 
 QString name_of(const market::ProfileFigure& f) {
@@ -47,7 +71,7 @@ QString name_of(const market::ProfileFigure& f) {
 
 CompanyPanel::CompanyPanel(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("company_panel"));
-    setAccessibleName(QStringLiteral("Company"));
+    setAccessibleName(QStringLiteral("Company at a glance"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -132,9 +156,7 @@ void CompanyPanel::show_card(const CompanyCard& card) {
 
 void CompanyPanel::add_figure(QGridLayout* grid, const market::ProfileFigure& figure) {
     const int row = grid->rowCount();
-    QLabel* name = muted_label(name_of(figure), figures_);
-    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(name, row, 0);
+    grid->addWidget(new FigureName(name_of(figure), figures_), row, 0);
     const QString text = text_of(figure);
     const auto* url = std::get_if<std::string>(&figure.value);
     QWidget* value = nullptr;
@@ -162,7 +184,6 @@ void CompanyPanel::add_figure(QGridLayout* grid, const market::ProfileFigure& fi
     value->setProperty("figure", name_of(figure));
     // Read out with its name: "Trailing P/E 38.9".
     value->setAccessibleName(name_of(figure) + QLatin1Char(' ') + text);
-    name->setBuddy(value);
     grid->addWidget(value, row, 1);
 }
 
