@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "financials/company_panel.h"
 
-#include <QAbstractButton>
 #include <QDesktopServices>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "app/constants.h"
 #include "app/controls.h"
@@ -17,9 +17,33 @@
 #include "market/text.h"
 
 namespace financials {
+
+// A figure's name, drawn rather than a label: the value's label reads it out with the
+// value ("Trailing P/E 38.9"), so a screen reader meets each figure once.
+class FigureName final : public QWidget {
+public:
+    FigureName(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    const QString& text() const { return text_; }
+    int text_width() const { return fontMetrics().horizontalAdvance(text_); }
+    QSize sizeHint() const override { return {text_width(), fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(COLORS.muted);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text_);
+    }
+
+private:
+    QString text_;
+};
+
 namespace {
 
-// The panel's own background, which its labels show through.
+// The panel's own background, which its labels show through, and its links.
 QString panel_style() {
     return QStringLiteral(
                "#company_body, #company_body QWidget { background-color: %1; }"
@@ -38,34 +62,22 @@ QLabel* muted_label(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A figure's name, drawn rather than a label: the value's label reads it out with the
-// value ("Trailing P/E 38.9"), so a screen reader meets each figure once.
-class FigureName final : public QWidget {
-public:
-    FigureName(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(COLORS.muted);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, text_);
-    }
-
-private:
-    QString text_;
-};
-
-QString text_of(const market::ProfileFigure& f) { return QString::fromStdString(f.text); }
-
-QString name_of(const market::ProfileFigure& f) {
-    return QString::fromUtf8(f.name.data(), static_cast<qsizetype>(f.name.size()));
+QPushButton* link_button(QWidget* parent, const QString& name) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setProperty("link", true);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
 }
+
+QString qt(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The whole summary as the panel shows it: a text of that length is no business
+// summary, and a label would take a noticeable moment to lay a longer one out.
+constexpr std::size_t kLongestSummary = 4000;
 
 }  // namespace
 
@@ -104,20 +116,34 @@ CompanyPanel::CompanyPanel(QWidget* parent) : QScrollArea(parent) {
     note_->setObjectName(QStringLiteral("company_note_lbl"));
     note_->setWordWrap(true);
     column->addWidget(note_);
+    figures_ = new QVBoxLayout;
+    figures_->setSpacing(3);
+    column->addLayout(figures_);
     column->addStretch(1);
     setWidget(body_);
     show_card({});
 }
 
+CompanyPanel::~CompanyPanel() = default;
+
 QSize CompanyPanel::sizeHint() const { return {340, 400}; }
 
-void CompanyPanel::show_card(const CompanyCard& card) {
-    delete figures_;
-    figures_ = nullptr;
-    summary_ = nullptr;
-    more_ = nullptr;
-    website_ = nullptr;
+QLabel* CompanyPanel::summary_label() const {
+    return summary_block_ && !summary_block_->isHidden() ? summary_ : nullptr;
+}
 
+QPushButton* CompanyPanel::more_button() const {
+    return summary_label() && !more_->isHidden() ? more_ : nullptr;
+}
+
+QPushButton* CompanyPanel::website_button() const {
+    const auto it = rows_.find("website");
+    return it != rows_.end() && !it->second.widget->isHidden() && !it->second.link->isHidden()
+               ? it->second.link
+               : nullptr;
+}
+
+void CompanyPanel::show_card(const CompanyCard& card) {
     title_->setText(card.title);
     title_->setVisible(!card.empty());
     as_of_->setText(card.as_of);
@@ -126,116 +152,155 @@ void CompanyPanel::show_card(const CompanyCard& card) {
                        ? QStringLiteral("Fetch a ticker on the Prices tab to see its company here.")
                        : card.note);
     note_->setVisible(!note_->text().isEmpty());
-    if (card.sections.empty()) return;
 
-    figures_ = new QWidget(body_);
-    auto* grid = new QGridLayout(figures_);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(3);
-    grid->setColumnStretch(1, 1);
-    for (const market::ProfileSection& section : card.sections) {
-        const QString title =
-            QString::fromUtf8(section.title.data(), static_cast<qsizetype>(section.title.size()));
-        auto* heading = plain_label(title, figures_);
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        heading->setContentsMargins(0, 10, 0, 2);
-        grid->addWidget(heading, grid->rowCount(), 0, 1, 2);
-        for (const market::ProfileFigure& figure : section.figures) {
-            if (figure.key == "summary")
-                add_summary(grid, figure);
-            else
-                add_figure(grid, figure);
+    // The names' column as wide as the card's widest name.
+    int name_width = 0;
+    for (const auto& section : card.sections)
+        for (const auto& figure : section.figures)
+            if (figure.key != "summary")
+                name_width = std::max(name_width, row(figure).name->text_width());
+    std::vector<QWidget*> order;
+    for (const auto& section : card.sections) {
+        order.push_back(heading(section.title));
+        for (const auto& figure : section.figures) {
+            if (figure.key == "summary") {
+                fill_summary(figure);
+                order.push_back(summary_block_);
+                continue;
+            }
+            Row& r = row(figure);
+            fill(r, figure, name_width);
+            order.push_back(r.widget);
         }
     }
-    // Before the stretch that keeps the rows at the top.
-    static_cast<QVBoxLayout*>(body_->layout())->insertWidget(3, figures_);
+    // The rows of the last card stay where this one has the same: companies of a kind
+    // have the same figures, and then only their texts change.
+    std::vector<QWidget*> shown;
+    for (int i = 0; i < figures_->count(); ++i) shown.push_back(figures_->itemAt(i)->widget());
+    if (shown == order) return;
+    while (QLayoutItem* item = figures_->takeAt(0)) delete item;
+    for (QWidget* w : shown)
+        if (std::find(order.begin(), order.end(), w) == order.end()) w->hide();
+    for (QWidget* w : order) {
+        figures_->addWidget(w);
+        w->show();
+    }
 }
 
-void CompanyPanel::add_figure(QGridLayout* grid, const market::ProfileFigure& figure) {
-    const int row = grid->rowCount();
-    grid->addWidget(new FigureName(name_of(figure), figures_), row, 0);
-    const QString text = text_of(figure);
-    const auto* url = std::get_if<std::string>(&figure.value);
-    QWidget* value = nullptr;
-    if (figure.key == "website" && url && market::opens_in_browser(*url)) {
+CompanyPanel::Row& CompanyPanel::row(const market::ProfileFigure& figure) {
+    const auto found = rows_.find(figure.key);
+    if (found != rows_.end()) return found->second;
+    Row& r = rows_[std::string(figure.key)];
+    r.widget = new QWidget(body_);
+    r.widget->hide();
+    auto* line = new QHBoxLayout(r.widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    r.name = new FigureName(qt(figure.name), r.widget);
+    line->addWidget(r.name);
+    r.value = plain_label(QString(), r.widget);
+    r.value->setWordWrap(true);
+    r.value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    r.value->setProperty("figure", r.name->text());
+    line->addWidget(r.value, 1);
+    if (figure.key == "website") {
         // A web address opens in the browser; anything else the service calls a website
         // is shown, never opened.
-        website_ = new QPushButton(QString::fromStdString(market::clip(figure.text, 48)), figures_);
-        website_->setObjectName(QStringLiteral("company_website_btn"));
-        website_->setProperty("link", true);
-        website_->setFlat(true);
-        website_->setCursor(Qt::PointingHandCursor);
-        website_->setToolTip(text);
-        website_->setAccessibleDescription(QStringLiteral("Opens in the browser"));
-        connect(website_, &QPushButton::clicked, this,
-                [address = QUrl(QString::fromStdString(*url), QUrl::StrictMode)] {
-                    if (address.isValid()) QDesktopServices::openUrl(address);
-                });
-        value = website_;
-    } else {
-        auto* label = plain_label(text, figures_);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        value = label;
+        r.link = link_button(r.widget, QStringLiteral("company_website_btn"));
+        r.link->setAccessibleDescription(QStringLiteral("Opens in the browser"));
+        r.link->setProperty("figure", r.name->text());
+        connect(r.link, &QPushButton::clicked, this, [&r] {
+            if (r.address.isValid()) QDesktopServices::openUrl(r.address);
+        });
+        line->addWidget(r.link, 1, Qt::AlignLeft);
     }
-    value->setProperty("figure", name_of(figure));
-    // Read out with its name: "Trailing P/E 38.9".
-    value->setAccessibleName(name_of(figure) + QLatin1Char(' ') + text);
-    grid->addWidget(value, row, 1);
+    return r;
 }
 
-void CompanyPanel::add_summary(QGridLayout* grid, const market::ProfileFigure& figure) {
-    grid->addWidget(muted_label(name_of(figure), figures_), grid->rowCount(), 0, 1, 2);
-    summary_whole_ = text_of(figure);
-    summary_start_ = QString::fromStdString(market::summary_start(figure.text));
-    // Plain text to select and copy, reached by Tab; read by its text.
-    summary_ = plain_label(QString(), figures_);
-    summary_->setObjectName(QStringLiteral("company_summary_lbl"));
-    summary_->setAccessibleDescription(QStringLiteral("Business summary"));
-    summary_->setProperty("figure", name_of(figure));
-    summary_->setWordWrap(true);
-    summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    summary_->setFocusPolicy(Qt::StrongFocus);  // the flags alone give it clicks only
-    grid->addWidget(summary_, grid->rowCount(), 0, 1, 2);
-    if (summary_start_ != summary_whole_) {
-        more_ = new QPushButton(figures_);
-        more_->setObjectName(QStringLiteral("company_more_btn"));
-        more_->setProperty("link", true);
-        more_->setFlat(true);
-        more_->setCursor(Qt::PointingHandCursor);
-        more_->setAccessibleDescription(QStringLiteral("Business summary"));
+QLabel* CompanyPanel::heading(std::string_view title) {
+    if (const auto found = headings_.find(title); found != headings_.end()) return found->second;
+    QLabel* label = plain_label(qt(title), body_);
+    label->hide();
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setContentsMargins(0, 10, 0, 2);
+    headings_.emplace(std::string(title), label);
+    return label;
+}
+
+void CompanyPanel::fill(Row& r, const market::ProfileFigure& figure, int name_width) {
+    r.name->setFixedWidth(name_width);
+    const QString text = QString::fromStdString(figure.text);
+    const auto* url = std::get_if<std::string>(&figure.value);
+    const bool opens = r.link && url && market::opens_in_browser(*url);
+    QWidget* shown = opens ? static_cast<QWidget*>(r.link) : r.value;
+    if (opens) {
+        r.link->setText(QString::fromStdString(market::clip(figure.text, 48)));
+        r.link->setToolTip(text);
+        r.address = QUrl(QString::fromStdString(*url), QUrl::StrictMode);
+    } else {
+        r.value->setText(text);
+    }
+    r.value->setVisible(!opens);
+    if (r.link) r.link->setVisible(opens);
+    // Read out with its name: "Trailing P/E 38.9".
+    shown->setAccessibleName(r.name->text() + QLatin1Char(' ') + text);
+}
+
+void CompanyPanel::fill_summary(const market::ProfileFigure& figure) {
+    if (!summary_block_) {
+        summary_block_ = new QWidget(body_);
+        summary_block_->hide();
+        auto* column = new QVBoxLayout(summary_block_);
+        column->setContentsMargins(0, 2, 0, 2);
+        column->setSpacing(2);
+        column->addWidget(new FigureName(qt(figure.name), summary_block_));
+        // Plain text to select and copy, reached by Tab; read by its text.
+        summary_ = plain_label(QString(), summary_block_);
+        summary_->setObjectName(QStringLiteral("company_summary_lbl"));
+        summary_->setAccessibleDescription(qt(figure.name));
+        summary_->setProperty("figure", qt(figure.name));
+        summary_->setWordWrap(true);
+        summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        summary_->setFocusPolicy(Qt::StrongFocus);  // the flags alone give it clicks only
+        column->addWidget(summary_);
+        more_ = link_button(summary_block_, QStringLiteral("company_more_btn"));
+        more_->setAccessibleDescription(qt(figure.name));
         connect(more_, &QPushButton::clicked, this,
                 [this] { show_whole_summary(summary_->text() != summary_whole_); });
-        grid->addWidget(more_, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
+        column->addWidget(more_, 0, Qt::AlignLeft);
     }
+    const std::string whole = figure.text.size() > kLongestSummary
+                                  ? market::summary_start(figure.text, kLongestSummary)
+                                  : figure.text;
+    summary_whole_ = QString::fromStdString(whole);
+    summary_start_ = QString::fromStdString(market::summary_start(figure.text));
+    more_->setVisible(summary_start_ != summary_whole_);
     show_whole_summary(false);
 }
 
 void CompanyPanel::show_whole_summary(bool whole) {
-    summary_->setText(whole || !more_ ? summary_whole_ : summary_start_);
-    if (more_) {
-        more_->setText(whole ? QStringLiteral("Less") : QStringLiteral("More"));
-        more_->setAccessibleName(whole ? QStringLiteral("Less of the summary")
-                                       : QStringLiteral("More of the summary"));
-    }
+    whole = whole || more_->isHidden();
+    summary_->setText(whole ? summary_whole_ : summary_start_);
+    more_->setText(whole ? QStringLiteral("Less") : QStringLiteral("More"));
+    more_->setAccessibleName(whole ? QStringLiteral("Less of the summary")
+                                   : QStringLiteral("More of the summary"));
 }
 
 QStringList CompanyPanel::figure_lines() const {
     QStringList lines;
-    if (!figures_) return lines;
-    for (const QWidget* w : figures_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QVariant name = w->property("figure");
-        if (!name.isValid()) continue;
-        const auto* label = qobject_cast<const QLabel*>(w);
-        const auto* button = qobject_cast<const QAbstractButton*>(w);
-        lines << name.toString() + QLatin1Char('\t') +
-                     (label    ? label->text()
-                      : button ? button->text()
-                               : QString());
+    for (int i = 0; i < figures_->count(); ++i) {
+        const QWidget* w = figures_->itemAt(i)->widget();
+        if (w == summary_block_) {
+            lines << summary_->property("figure").toString() + QLatin1Char('\t') + summary_->text();
+            continue;
+        }
+        for (const auto& [key, r] : rows_)
+            if (r.widget == w)
+                lines << r.name->text() + QLatin1Char('\t') +
+                             (r.link && !r.link->isHidden() ? r.link->text() : r.value->text());
     }
     return lines;
 }

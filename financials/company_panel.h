@@ -8,20 +8,26 @@
 
 #include <QScrollArea>
 #include <QString>
+#include <QUrl>
+#include <map>
+#include <string>
 
 #include "financials/company_card.h"
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace financials {
+
+class FigureName;
 
 class CompanyPanel final : public QScrollArea {
     Q_OBJECT
 
 public:
     explicit CompanyPanel(QWidget* parent = nullptr);
+    ~CompanyPanel() override;
 
     // Shows `card` in place of what was shown, the summary folded; an empty card
     // shows where the figures come from.
@@ -31,27 +37,41 @@ public:
     QLabel* title_label() const { return title_; }
     QLabel* as_of_label() const { return as_of_; }
     QLabel* note_label() const { return note_; }
-    QLabel* summary_label() const { return summary_; }        // none without a summary
-    QPushButton* more_button() const { return more_; }        // none for a short summary
-    QPushButton* website_button() const { return website_; }  // none unless it opens
+    QLabel* summary_label() const;        // none without a summary
+    QPushButton* more_button() const;     // none for a short summary
+    QPushButton* website_button() const;  // none unless it opens
     // Each figure as shown, "name\ttext", in order (the summary as far as it is shown).
     QStringList figure_lines() const;
 
     QSize sizeHint() const override;
 
 private:
-    void add_figure(QGridLayout* grid, const market::ProfileFigure& figure);
-    void add_summary(QGridLayout* grid, const market::ProfileFigure& figure);
+    // A figure's row: its name, and its value as text or, for a website that opens, as
+    // a link. Made when a card first has the figure, and kept for the next cards: a
+    // fetch's company then costs texts set, not widgets made.
+    struct Row {
+        QWidget* widget = nullptr;
+        FigureName* name = nullptr;
+        QLabel* value = nullptr;
+        QPushButton* link = nullptr;
+        QUrl address;  // what the link opens
+    };
+    Row& row(const market::ProfileFigure& figure);
+    QLabel* heading(std::string_view title);
+    void fill(Row& row, const market::ProfileFigure& figure, int name_width);
+    void fill_summary(const market::ProfileFigure& figure);
     void show_whole_summary(bool whole);
 
     QWidget* body_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* as_of_ = nullptr;
     QLabel* note_ = nullptr;
-    QWidget* figures_ = nullptr;  // made anew for each card
+    QVBoxLayout* figures_ = nullptr;  // the card's headings and rows, in order
+    std::map<std::string, Row, std::less<>> rows_;
+    std::map<std::string, QLabel*, std::less<>> headings_;
+    QWidget* summary_block_ = nullptr;
     QLabel* summary_ = nullptr;
     QPushButton* more_ = nullptr;
-    QPushButton* website_ = nullptr;
     QString summary_whole_, summary_start_;
 };
 

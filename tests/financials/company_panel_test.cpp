@@ -73,10 +73,9 @@ TEST_P(CompanyPanelThroughClient, ShowsTheFiguresOfTheAnswer) {
         if (name == QLatin1String("Business summary")) continue;
         QWidget* value = nullptr;
         for (QWidget* w : panel->findChildren<QWidget*>())
-            if (w->property("figure").toString() == name) value = w;
+            if (w->property("figure").toString() == name && w->isVisibleTo(panel)) value = w;
         ASSERT_NE(value, nullptr) << name.toStdString();
-        EXPECT_EQ(accessible_name(value), line.section(QLatin1Char('\t'), 0, 0) +
-                                              QLatin1Char(' ') +
+        EXPECT_EQ(accessible_name(value), line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ') +
                                               line.section(QLatin1Char('\t'), 1))
             << name.toStdString();
     }
@@ -142,16 +141,25 @@ TEST_F(CompanyPanelTest, FollowsEachFetchAndNothingElse) {
     EXPECT_EQ(panel()->title_label()->text(), QStringLiteral("AAPL Corp (AAPL)"));
     EXPECT_EQ(panel()->figure_lines(), shown);
 
+    // Another company's figures take the place of the first one's, none of them left.
+    market->profile = {};
+    market->profile.country = "Norway";
+    market->profile.beta = 0.85;
+    fetch(QStringLiteral("NORD"));
+    EXPECT_EQ(panel()->figure_lines(), (QStringList{"Country\tNorway", "Beta\t0.85"}));
+
     market->profile = {};
     market->no_profile = "Yahoo Finance has no profile for XYZ.";
     fetch(QStringLiteral("XYZ"));
     EXPECT_EQ(panel()->title_label()->text(), QStringLiteral("XYZ Corp (XYZ)"));
     EXPECT_TRUE(panel()->figure_lines().isEmpty());
-    EXPECT_EQ(panel()->note_label()->text(), QStringLiteral("Yahoo Finance has no profile for XYZ."));
+    EXPECT_EQ(panel()->note_label()->text(),
+              QStringLiteral("Yahoo Finance has no profile for XYZ."));
 }
 
 // A summary of 100 kB with markup and control characters: plain text, its controls
-// written out, its first sentences until More; reached by Tab and selectable.
+// written out, its first sentences until More, then as much as a summary can be;
+// reached by Tab and selectable.
 TEST_F(CompanyPanelTest, AHugeSummaryIsPlainTextFoldedUntilMore) {
     std::string summary = "Makes <b>widgets</b> &amp; <a href=\"x\">more</a>.\x1b[2J Sells them. ";
     while (summary.size() < 100'000) summary += "More words and more\x07 words. ";
@@ -175,7 +183,9 @@ TEST_F(CompanyPanelTest, AHugeSummaryIsPlainTextFoldedUntilMore) {
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->text(), QStringLiteral("More"));
     more->click();
-    EXPECT_GT(label->text().size(), 100'000);
+    EXPECT_GT(label->text().size(), 3000);
+    EXPECT_LE(label->text().size(), 4002);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(" …")));
     EXPECT_FALSE(label->text().contains(QChar(0x1b)) || label->text().contains(QChar(0x07)));
     EXPECT_EQ(more->text(), QStringLiteral("Less"));
     more->click();
