@@ -185,6 +185,10 @@ void CompanyPanel::show_card(const CompanyCard& card) {
         figures_->addWidget(w);
         w->show();
     }
+    // Rows are made in the order companies first need them; Tab goes in the panel's.
+    if (QPushButton* link = website_button(); link && summary_label())
+        QWidget::setTabOrder(link, summary_);
+    if (summary_label()) QWidget::setTabOrder(summary_, more_);
 }
 
 CompanyPanel::Row& CompanyPanel::row(const market::ProfileFigure& figure) {

@@ -204,10 +204,20 @@ TEST_F(CompanyPanelTest, OnlyAWebAddressOpens) {
     UrlRecorder recorder;
     for (const char* scheme : {"https", "http", "javascript", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
+    // A fund's summary first: the summary's row is made before the website's.
     market::CompanyProfile profile;
+    profile.summary = "A fund.";
+    app->_show_company(financials::company_card(QStringLiteral("F (F)"), {}, profile, {}, 0));
     profile.website = "https://www.apple.com";
     app->_show_company(financials::company_card(QStringLiteral("A (A)"), {}, profile, {}, 0));
     ASSERT_NE(panel()->website_button(), nullptr);
+    // Tab goes down the panel: from the website to the summary under it.
+    show_active();
+    app->notebook->setCurrentWidget(app->fin_tab);
+    panel()->website_button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+    EXPECT_EQ(QApplication::focusWidget(), panel()->summary_label());
     EXPECT_EQ(accessible_name(panel()->website_button()),
               QStringLiteral("Website https://www.apple.com"));
     panel()->website_button()->click();
@@ -216,7 +226,8 @@ TEST_F(CompanyPanelTest, OnlyAWebAddressOpens) {
     profile.website = "javascript:alert(1)";
     app->_show_company(financials::company_card(QStringLiteral("B (B)"), {}, profile, {}, 0));
     EXPECT_EQ(panel()->website_button(), nullptr);
-    EXPECT_EQ(panel()->figure_lines(), QStringList{"Website\tjavascript:alert(1)"});
+    EXPECT_EQ(panel()->figure_lines(),
+              (QStringList{"Website\tjavascript:alert(1)", "Business summary\tA fund."}));
     for (const char* scheme : {"https", "http", "javascript", "file"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     EXPECT_EQ(recorder.opened.size(), 1);

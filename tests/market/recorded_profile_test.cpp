@@ -61,20 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A fund's module asked of an equity is left out of the answer: no fund figures.
         RecordedProfileCase{"quoteSummary_AAPL_assetProfile,quoteType,fundProfile.json",
                             kAppleProfile},
-        // A day written as its UTC midnight is that day, whatever the exchange's zone.
-        RecordedProfileCase{"quoteSummary_AAPL_summaryDetail.env.json",
-                            {"Market cap\t3.69T USD", "Trailing P/E\t38.9", "Forward P/E\t29.5",
-                             "Price to sales\t9.3", "Beta\t1.20", "Dividend rate\t1.00 USD",
-                             "Dividend yield\t0.4 %", "Payout ratio\t15.7 %",
-                             "Ex-dividend date\t2025-02-10"}},
+        // Numbers written plain (formatted=false), the ex-dividend day as its UTC midnight.
+        RecordedProfileCase{
+            "quoteSummary_AAPL_summaryDetail.env.json",
+            {"Market cap\t3.69T USD", "Trailing P/E\t38.9", "Forward P/E\t29.5",
+             "Price to sales\t9.3", "Beta\t1.20", "Dividend rate\t1.00 USD",
+             "Dividend yield\t0.4 %", "Payout ratio\t15.7 %", "Ex-dividend date\t2025-02-10"}},
         RecordedProfileCase{"quoteSummary_AAPL_price.env.json", {}},
         // Formatted answers, every number a raw/fmt object; the mean target is in the
         // listing's currency, which no module of this answer names.
-        RecordedProfileCase{"quoteSummary_MSFT_statement-history-modules_formatted_2021.json",
-                            {"Revenue\t168B USD", "Profit margin\t36.5 %",
-                             "Return on equity\t47.1 %", "Total cash\t130B USD",
-                             "Total debt\t82.3B USD", "Mean target\t336.28",
-                             "Recommendation\tBuy (1.7 of 5)", "Analysts\t37"}}),
+        RecordedProfileCase{
+            "quoteSummary_MSFT_statement-history-modules_formatted_2021.json",
+            {"Revenue\t168B USD", "Profit margin\t36.5 %", "Return on equity\t47.1 %",
+             "Total cash\t130B USD", "Total debt\t82.3B USD", "Mean target\t336.28",
+             "Recommendation\tBuy (1.7 of 5)", "Analysts\t37"}}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find(".env"));
