@@ -128,22 +128,45 @@ CompanyPanel::~CompanyPanel() = default;
 
 QSize CompanyPanel::sizeHint() const { return {340, 400}; }
 
-QLabel* CompanyPanel::summary_label() const {
+QLabel* CompanyPanel::shown_summary() const {
     return summary_block_ && !summary_block_->isHidden() ? summary_ : nullptr;
 }
 
-QPushButton* CompanyPanel::more_button() const {
-    return summary_label() && !more_->isHidden() ? more_ : nullptr;
-}
-
-QPushButton* CompanyPanel::website_button() const {
+QPushButton* CompanyPanel::shown_link() const {
     const auto it = rows_.find("website");
     return it != rows_.end() && !it->second.widget->isHidden() && !it->second.link->isHidden()
                ? it->second.link
                : nullptr;
 }
 
-void CompanyPanel::show_card(const CompanyCard& card) {
+QLabel* CompanyPanel::summary_label() {
+    if (waiting_) fill_card();
+    return shown_summary();
+}
+
+QPushButton* CompanyPanel::more_button() {
+    return summary_label() && !more_->isHidden() ? more_ : nullptr;
+}
+
+QPushButton* CompanyPanel::website_button() {
+    if (waiting_) fill_card();
+    return shown_link();
+}
+
+void CompanyPanel::show_card(CompanyCard card) {
+    card_ = std::move(card);
+    waiting_ = true;
+    if (isVisible()) fill_card();
+}
+
+void CompanyPanel::showEvent(QShowEvent* event) {
+    if (waiting_) fill_card();
+    QScrollArea::showEvent(event);
+}
+
+void CompanyPanel::fill_card() {
+    waiting_ = false;
+    const CompanyCard& card = card_;
     title_->setText(card.title);
     title_->setVisible(!card.empty());
     as_of_->setText(card.as_of);
@@ -186,9 +209,9 @@ void CompanyPanel::show_card(const CompanyCard& card) {
         w->show();
     }
     // Rows are made in the order companies first need them; Tab goes in the panel's.
-    if (QPushButton* link = website_button(); link && summary_label())
+    if (QPushButton* link = shown_link(); link && shown_summary())
         QWidget::setTabOrder(link, summary_);
-    if (summary_label()) QWidget::setTabOrder(summary_, more_);
+    if (shown_summary()) QWidget::setTabOrder(summary_, more_);
 }
 
 CompanyPanel::Row& CompanyPanel::row(const market::ProfileFigure& figure) {
@@ -293,7 +316,8 @@ void CompanyPanel::show_whole_summary(bool whole) {
                                    : QStringLiteral("More of the summary"));
 }
 
-QStringList CompanyPanel::figure_lines() const {
+QStringList CompanyPanel::figure_lines() {
+    if (waiting_) fill_card();
     QStringList lines;
     for (int i = 0; i < figures_->count(); ++i) {
         const QWidget* w = figures_->itemAt(i)->widget();

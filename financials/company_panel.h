@@ -30,22 +30,36 @@ public:
     ~CompanyPanel() override;
 
     // Shows `card` in place of what was shown, the summary folded; an empty card
-    // shows where the figures come from.
-    void show_card(const CompanyCard& card);
+    // shows where the figures come from. While the panel is hidden (the user is on the
+    // Prices tab) the card waits for it to be shown: a fetch costs the window nothing
+    // for a panel nobody sees.
+    void show_card(CompanyCard card);
 
-    // The parts, for tests and automation.
-    QLabel* title_label() const { return title_; }
-    QLabel* as_of_label() const { return as_of_; }
-    QLabel* note_label() const { return note_; }
-    QLabel* summary_label() const;        // none without a summary
-    QPushButton* more_button() const;     // none for a short summary
-    QPushButton* website_button() const;  // none unless it opens
+    // The parts, for tests and automation; reading one puts a waiting card in place.
+    QLabel* title_label() { return filled(title_); }
+    QLabel* as_of_label() { return filled(as_of_); }
+    QLabel* note_label() { return filled(note_); }
+    QLabel* summary_label();        // none without a summary
+    QPushButton* more_button();     // none for a short summary
+    QPushButton* website_button();  // none unless it opens
     // Each figure as shown, "name\ttext", in order (the summary as far as it is shown).
-    QStringList figure_lines() const;
+    QStringList figure_lines();
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fill_card();
+    template <class Part>
+    Part* filled(Part* part) {
+        if (waiting_) fill_card();
+        return part;
+    }
+    QLabel* shown_summary() const;
+    QPushButton* shown_link() const;
+
     // A figure's row: its name, and its value as text or, for a website that opens, as
     // a link. Made when a card first has the figure, and kept for the next cards: a
     // fetch's company then costs texts set, not widgets made.
@@ -73,6 +87,8 @@ private:
     QLabel* summary_ = nullptr;
     QPushButton* more_ = nullptr;
     QString summary_whole_, summary_start_;
+    CompanyCard card_;      // the card shown, or waiting to be
+    bool waiting_ = false;  // for the panel to be shown
 };
 
 }  // namespace financials

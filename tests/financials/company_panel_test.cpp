@@ -157,6 +157,23 @@ TEST_F(CompanyPanelTest, FollowsEachFetchAndNothingElse) {
               QStringLiteral("Yahoo Finance has no profile for XYZ."));
 }
 
+// A fetch while the Prices tab is in front leaves the panel to be filled when the
+// Financials tab is shown, in time for its first frame.
+TEST_F(CompanyPanelTest, IsFilledWhenItsTabIsShown) {
+    show();
+    serve(make_daily_prices(30));
+    market->on_info = [](const std::string&) {
+        return std::map<std::string, std::string>{{"longName", "Apple Inc."}, {"currency", "USD"}};
+    };
+    market->profile.sector = "Technology";
+    fetch(QStringLiteral("AAPL"));
+    auto* title = app->fin_company.get()->findChild<QLabel*>(QStringLiteral("company_title_lbl"));
+    EXPECT_EQ(title->text(), QString());
+    app->notebook->setCurrentWidget(app->fin_tab);
+    EXPECT_EQ(title->text(), QStringLiteral("Apple Inc. (AAPL)"));
+    EXPECT_EQ(panel()->figure_lines(), QStringList{"Sector\tTechnology"});
+}
+
 // A summary of 100 kB with markup and control characters: plain text, its controls
 // written out, its first sentences until More, then as much as a summary can be;
 // reached by Tab and selectable.
@@ -205,6 +222,8 @@ TEST_F(CompanyPanelTest, OnlyAWebAddressOpens) {
     for (const char* scheme : {"https", "http", "javascript", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "open");
     // A fund's summary first: the summary's row is made before the website's.
+    show_active();
+    app->notebook->setCurrentWidget(app->fin_tab);
     market::CompanyProfile profile;
     profile.summary = "A fund.";
     app->_show_company(financials::company_card(QStringLiteral("F (F)"), {}, profile, {}, 0));
@@ -212,8 +231,6 @@ TEST_F(CompanyPanelTest, OnlyAWebAddressOpens) {
     app->_show_company(financials::company_card(QStringLiteral("A (A)"), {}, profile, {}, 0));
     ASSERT_NE(panel()->website_button(), nullptr);
     // Tab goes down the panel: from the website to the summary under it.
-    show_active();
-    app->notebook->setCurrentWidget(app->fin_tab);
     panel()->website_button()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 
