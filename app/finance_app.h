@@ -30,6 +30,7 @@
 #include "app/dialogs.h"
 #include "app/result.h"
 #include "app/text_var.h"
+#include "financials/company_card.h"
 #include "financials/financial_record.h"
 #include "market/market_data.h"
 #include "market/quote.h"
@@ -40,6 +41,7 @@
 
 namespace financials {
 enum class Quarter;
+class CompanyPanel;
 class TrendPanel;
 }  // namespace financials
 namespace prices {
@@ -104,6 +106,7 @@ struct PriceFetch {
     // what it keeps was fetched instead; empty otherwise.
     QString reach;
     std::vector<market::Span> sessions;  // the regular sessions of its days, where named
+    financials::CompanyCard company;     // the company at a glance, for the Financials tab
 };
 
 // A loaded statement whole, with what it is: the trend panel reads every period of it.
@@ -149,6 +152,7 @@ public:
     TickerInfo ticker_info;
     std::vector<market::SearchResult> search_results;
     std::vector<FinancialRecord> financials_df;
+    financials::CompanyCard company_card;  // the company panel's: the last successful fetch's
 
     // ---- shell (app/) ----
     QPixmap logo_img;  // null unless assets/logo.png was loaded
@@ -236,6 +240,7 @@ public:
     PageField<QLabel> fin_currency_lbl{fin_page};  // the statement's currencies, above the table
     PageField<financials::TrendPanel> fin_trend{
         fin_page};                  // the selected row's metric over every period
+    PageField<financials::CompanyPanel> fin_company{fin_page};  // beside the table
     LoadedStatement fin_statement;  // the statement of the last successful load
 
     // ---- shell operations (app/) ----
@@ -384,6 +389,7 @@ public:
         market::Frequency freq, std::optional<int> year, financials::Quarter quarter);
     void _update_financials_ui(StatementLoad loaded);
     void _show_trend_of_selection();
+    void _show_company(financials::CompanyCard card);  // a fetch's, in the company panel
 
     // ---- seams ----
     market::MarketData& client() { return *client_; }

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "app/controls.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
+#include "financials/company_panel.h"
 #include "financials/statement_select.h"
 #include "financials/trend_panel.h"
 
@@ -126,17 +128,28 @@ QWidget* FinanceApp::_build_financials_controls(QWidget* parent) {
 
 QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
     // The caption above the table, the table, and under it the trend panel, which keeps
-    // its height while the table takes the rest.
+    // its height while the table takes the rest; beside them the company panel, in the
+    // width the table's columns leave, and the user may move the edge between them.
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("fin_table_frame"));
     frame->setAttribute(Qt::WA_StyledBackground, true);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 0, 12, 12);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 0, 12, 12);
+    row->setSpacing(0);
+    auto* splitter = new QSplitter(Qt::Horizontal, frame);
+    splitter->setObjectName(QStringLiteral("fin_splitter"));
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(8);
+    row->addWidget(splitter);
+    auto* statement = new QWidget(splitter);
+    statement->setObjectName(QStringLiteral("fin_statement"));
+    auto* column = new QVBoxLayout(statement);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // Read by its text, like the Prices tab's information labels; empty until a load
     // names a currency.
-    fin_currency_lbl = plain_label(QString(), frame);
+    fin_currency_lbl = plain_label(QString(), statement);
     fin_currency_lbl->setObjectName(QStringLiteral("fin_currency_lbl"));
     fin_currency_lbl->setAccessibleDescription(QStringLiteral("Currency of the values"));
     fin_currency_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
@@ -147,7 +160,7 @@ QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
     // The view's own vertical bar is the scroll bar: it stays at the right edge and
     // moves with the rows in both directions.
     fin_tree =
-        make_table(frame, QStringLiteral("fin_tree"), QStringLiteral("Financials"),
+        make_table(statement, QStringLiteral("fin_tree"), QStringLiteral("Financials"),
                    {QStringLiteral("Metric"), QStringLiteral("Value"), QStringLiteral("As Of")});
     fin_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int widths[] = {360, 180, 160};
@@ -160,14 +173,25 @@ QWidget* FinanceApp::_build_financials_table(QWidget* parent) {
     }
     column->addWidget(fin_tree, 1);
 
-    fin_trend = new financials::TrendPanel(frame);
+    fin_trend = new financials::TrendPanel(statement);
     fin_trend->setFixedHeight(200);
     column->addSpacing(8);
     column->addWidget(fin_trend);
+
+    fin_company = new financials::CompanyPanel(splitter);
+    fin_company->show_card(company_card);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
     // Mouse and keys move the selection alike; a new load clears it.
     connect(fin_tree, &QTreeWidget::itemSelectionChanged, this,
             [this] { _show_trend_of_selection(); });
     return frame;
+}
+
+void FinanceApp::_show_company(financials::CompanyCard card) {
+    Q_ASSERT(QThread::currentThread() == qApp->thread());
+    company_card = std::move(card);
+    fin_company->show_card(company_card);
 }
 
 void FinanceApp::_refresh_year_quarter_options() {

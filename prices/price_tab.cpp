@@ -412,6 +412,9 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                                     : std::string();
             for (const market::Span& gap : got.gaps)
                 reach += (reach.empty() ? "" : "; ") + market::gap_text(gap, df.clock);
+            financials::CompanyCard company =
+                financials::company_card(QStringLiteral("%1 (%2)").arg(name, ticker), got.quote,
+                                         got.profile, got.no_profile, market::now_seconds());
             return PriceFetch{ticker,
                               name,
                               value_of(got.info, "currency"),
@@ -424,7 +427,8 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               interval,
                               {},
                               QString::fromStdString(reach),
-                              std::move(got.sessions)};
+                              std::move(got.sessions),
+                              std::move(company)};
         },
         QStringLiteral("Fetching %1 failed.").arg(ticker)));
 }
@@ -480,6 +484,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
         fetch.reach.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(fetch.reach);
     _set_busy(false, QStringLiteral("Fetched %1 price rows%2.%3").arg(n).arg(reach, notes));
     if (sel_company_lbl) sel_company_lbl->setText(title);
+    _show_company(std::move(fetch.company));
     _refresh_year_quarter_options();
 }
 

@@ -27,6 +27,7 @@
 #include "market/text.h"
 #include "market/yahoo_client.h"
 #include "options.h"
+#include "profile_command.h"
 
 #ifndef QUORVANE_VERSION
 #define QUORVANE_VERSION "unknown"
@@ -50,6 +51,9 @@ commands:
   info SYMBOL                      name, currency and more, key and value separated by a tab;
                                    then the quote's parts the service sent, one a line: change,
                                    market, delay, day and 52-week ranges, volume, market cap
+  profile SYMBOL                   the company at a glance: sector, valuation, highlights,
+                                   next events (a fund's family and costs), a figure a line,
+                                   its name and value separated by a tab; --json: one object
   statement SYMBOL income|balance|cashflow annual|quarterly
                                    a financial statement as CSV, periods newest first
   doctor [SYMBOL]                  checks each step of reaching the service and names the
@@ -58,6 +62,7 @@ commands:
 options:
   --extended-hours      history: intraday bars of the pre- and post-market sessions too
                         (daily and longer bars have none, and standard error says so)
+  --json                profile: one JSON object instead of lines
   --timeout SECONDS     time for the whole command, at least 0.001 and at most 3600
                         (default 30)
   --ca-file FILE        trust only the certificate authorities in FILE (PEM), instead of
@@ -264,7 +269,7 @@ struct Command {
 const Command kCommands[] = {
     {"search", 1, 1, check_search, search}, {"history", 3, 3, check_history, history},
     {"info", 1, 1, check_symbol, info},     {"statement", 3, 3, check_statement, statement},
-    {"doctor", 0, 1, check_symbol, doctor},
+    {"doctor", 0, 1, check_symbol, doctor}, {"profile", 1, 1, check_symbol, profile},
 };
 
 int run(Options options) {
@@ -278,6 +283,8 @@ int run(Options options) {
         c.check(operands);
         if (options.hours == market::Hours::Extended && name != "history")
             throw Usage("--extended-hours is an option of history, not of " + name);
+        if (options.json && name != "profile")
+            throw Usage("--json is an option of profile, not of " + name);
         // One time limit for the whole command, shared by all its requests and by the
         // reading of a CA file, which may be a pipe.
         const auto deadline = std::chrono::steady_clock::now() + options.timeout;

@@ -213,6 +213,8 @@ Options parse_options(int argc, char** argv) {
             o.version = true;
         else if (a == "--extended-hours")
             o.hours = market::Hours::Extended;
+        else if (a == "--json")
+            o.json = true;
         else if (a == "--timeout")
             o.timeout = parse_timeout(value());
         else if (a == "--api-host")

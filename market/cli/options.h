@@ -28,7 +28,8 @@ struct Options {
     market::YahooSettings settings;
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     market::Hours hours = market::Hours::Regular;  // of a history's intraday bars
-    std::optional<std::string> ca_file;            // as given, checked once the command is
+    std::optional<std::string> ca_file;            // as given; read once the command is known
+    bool json = false;                             // profile: one JSON object
     Args command;
     bool help = false;
     bool version = false;

@@ -427,6 +427,8 @@ std::string quote_speech(const std::vector<QuotePart>& parts) {
     return speech;
 }
 
+std::string exchange_time(const Quote& quote, std::int64_t t) { return clock_text(quote, t, true); }
+
 std::optional<std::int64_t> next_line_change(const Quote& quote, std::int64_t now) {
     std::optional<std::int64_t> next = next_state_change(quote, now);
     const auto sooner = [&](std::int64_t t) {

@@ -15,6 +15,7 @@
 #include "market/errors.h"
 #include "market/exchange_clock.h"
 #include "market/history_span.h"
+#include "market/profile.h"
 #include "market/quote.h"
 #include "market/readers.h"
 #include "market/text.h"
@@ -126,16 +127,22 @@ ChartAnswer YahooClient::Impl::history(const std::string& symbol, Period period,
 }
 
 // It needs the crumb, so it goes to the crumb's host, whose connection the session
-// keeps warm. quoteType brings the exchange's time zone in the same answer.
+// keeps warm. The profile's modules ride in the same request (the service leaves out
+// those without data, and answers 404 only where none has any); quoteType brings the
+// exchange's time zone.
 CompanyDetails YahooClient::Impl::quote_summary(const std::string& symbol) {
+    constexpr const char* kModules =
+        "price,quoteType,assetProfile,summaryDetail,defaultKeyStatistics,financialData,"
+        "calendarEvents,fundProfile";
     const std::string what = "the company details of " + clip(symbol);
     HttpResponse r = session.get_with_crumb(settings.crumb_host + "/v10/finance/quoteSummary/" +
-                                                path_segment(symbol) +
-                                                "?modules=price,quoteType&formatted=false",
+                                                path_segment(symbol) + "?modules=" + kModules +
+                                                "&formatted=false",
                                             what);
     expect_ok(r, what);
     CompanyDetails out;
     out.fields = read_quote_summary_price(r.body, what, &out.quote);
+    out.profile = read_company_profile(r.body);
     return out;
 }
 
@@ -264,6 +271,7 @@ CompanyDetails YahooClient::company_details(const std::string& symbol) {
         // there is no time left for them, the failure that used it up is the answer.
         if (out_of_time(impl_->settings)) throw;
         failed = e;
+        out.no_profile = no_profile_text(symbol, e.http_status(), e.what());
     }
     try {
         const ChartAnswer chart = impl_->chart(symbol, "range=1d&interval=1d", "1d");
@@ -286,17 +294,21 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
     require_symbol(symbol);
     // The details go out with the history, not after it: one round trip for both.
     // Their failure stays on their thread: the history just received names the
-    // company too, and stands in below.
+    // company too, and stands in below; only the profile is missing then.
     auto details = std::async(std::launch::async, [this, symbol] {
         try {
             return impl_->quote_summary(symbol);
-        } catch (const MarketError&) {
-            return CompanyDetails{};
+        } catch (const MarketError& e) {
+            CompanyDetails none;
+            none.no_profile = no_profile_text(symbol, e.http_status(), e.what());
+            return none;
         }
     });
     ChartAnswer answer = impl_->history(symbol, period, interval, hours);
     HistoryAndInfo out;
     CompanyDetails got = details.get();
+    out.profile = std::move(got.profile);
+    out.no_profile = std::move(got.no_profile);
     out.info = std::move(got.fields);
     if (!out.info.count("longName") || !out.info.count("currency"))
         fill_from_chart_meta(out.info, answer.meta);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "market/errors.h"
+#include "market/profile.h"
 #include "market/readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,5 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const market::MarketError&) {
     }
     market::service_error_description(body);
+    const market::CompanyProfile profile = market::read_company_profile(body);
+    market::profile_sections(profile, market::Quote{}, 0);
     return 0;
 }

@@ -36,7 +36,7 @@ TEST_F(ClientTest, TheDetailsBringTheExchangesClockInTheirOneRequest) {
     EXPECT_EQ(details.quote.clock.zone_name(), "America/New_York");
     EXPECT_EQ(details.fields.at("exchangeTimezoneName"), "America/New_York");
     ASSERT_EQ(fake.count(kSummary), 1);
-    EXPECT_EQ(fake.requests_to(kSummary)[0].param("modules"), "price,quoteType");
+    EXPECT_TRUE(fake.requests_to(kSummary)[0].param_lists("modules", {"price", "quoteType"}));
     EXPECT_EQ(fake.count(kChart), 0);
 }
 

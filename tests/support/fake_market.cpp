@@ -68,6 +68,8 @@ market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol,
     out.quote = quote;
     out.sessions = sessions;
     out.gaps = gaps;
+    out.profile = profile;
+    out.no_profile = no_profile;
     return out;
 }
 

@@ -41,6 +41,9 @@ public:
     // Handed out beside every history, as the service's answer names them.
     std::vector<market::Span> sessions;
     std::vector<market::Span> gaps;
+    // Handed out beside every history, as the details answer carries it (or why not).
+    market::CompanyProfile profile;
+    std::string no_profile;
     market::StatementTable statement(const std::string& symbol, market::StatementKind kind,
                                      market::Frequency frequency) override;
 

@@ -86,6 +86,14 @@ std::string FakeRequest::param(const std::string& name) const {
     return it == params.end() ? std::string{} : it->second;
 }
 
+bool FakeRequest::param_lists(const std::string& name,
+                              std::initializer_list<std::string> items) const {
+    const std::string listed = "," + param(name) + ",";
+    return std::all_of(items.begin(), items.end(), [&](const std::string& item) {
+        return listed.find("," + item + ",") != std::string::npos;
+    });
+}
+
 // --------------------------------------------------------------- FakeResponse
 
 FakeResponse FakeResponse::json(std::string body, int status) {

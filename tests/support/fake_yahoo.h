@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ struct FakeRequest {
     bool has_header(const std::string& name) const;
     // Decoded value of one query parameter, empty when absent.
     std::string param(const std::string& name) const;
+    // Whether a comma-separated parameter (the details' modules) lists every one of
+    // `items`, in any order and among others.
+    bool param_lists(const std::string& name, std::initializer_list<std::string> items) const;
 };
 
 struct FakeResponse {

@@ -14,6 +14,7 @@
 
 #include "market/history_span.h"
 #include "market/interval.h"
+#include "market/profile.h"
 #include "market/types.h"
 
 namespace market {
@@ -38,6 +39,11 @@ struct HistoryAndInfo {
     // Spans inside a history of minute bars asked for in windows for which the service
     // sent no bar while it sent bars before and after them: a hole, not a quiet market.
     std::vector<Span> gaps;
+    // What the company details told of the company beyond its quote, and, where they
+    // failed, why there is no profile (no_profile_text); a failure of theirs fails
+    // nothing else.
+    CompanyProfile profile;
+    std::string no_profile;
 };
 
 // The longest search text the service is asked for, in characters: a company's name
@@ -79,7 +85,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
                                             Interval interval, Hours hours = Hours::Regular) {
-        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}};
+        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }

@@ -58,6 +58,9 @@ std::string quote_line(const std::vector<QuotePart>& parts);
 // The parts as read out, in one sentence: "Up 3.21 US dollars, ...; market closed; ...".
 std::string quote_speech(const std::vector<QuotePart>& parts);
 
+// "2025-10-29 16:00 EDT": the instant `t` on the quote's exchange clock, with its date.
+std::string exchange_time(const Quote& quote, std::int64_t t);
+
 // The first instant after `now` at which the quote's parts read otherwise: the state
 // changes, the latest price grows older than its delay, or the exchange's day ends.
 std::optional<std::int64_t> next_line_change(const Quote& quote, std::int64_t now);

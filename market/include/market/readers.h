@@ -15,6 +15,7 @@
 
 #include "market/history_span.h"
 #include "market/interval.h"
+#include "market/profile.h"
 #include "market/types.h"
 
 namespace market {
@@ -92,6 +93,13 @@ std::vector<SearchResult> read_direct_search(std::string_view body, int count) n
 // too, its time zone is "exchangeTimezoneName" and the quote's clock.
 std::map<std::string, std::string> read_quote_summary_price(
     std::string_view body, std::string_view what = "the company details", Quote* quote = nullptr);
+
+// The other modules of the same answer (assetProfile, summaryDetail,
+// defaultKeyStatistics, financialData, calendarEvents, fundProfile), each where it came:
+// the service leaves out a module without data. Never fails: a module missing, null,
+// empty or of another shape, a figure as text, NaN or {"raw": 0, "fmt": null}, and a
+// body that is no answer at all give a profile without those figures.
+CompanyProfile read_company_profile(std::string_view body) noexcept;
 
 // --- fundamentals time series ----------------------------------------------------
 

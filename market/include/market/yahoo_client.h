@@ -20,6 +20,8 @@ struct CompanyDetails {
     // Why the company details failed, when the fields are the price history's
     // instead; empty when they answered.
     std::string stand_in_for;
+    CompanyProfile profile;  // the other modules of their answer
+    std::string no_profile;  // why there is none, when they failed: no_profile_text
 };
 
 // Thread-safe: every operation may run on many threads at once. Connections, DNS
