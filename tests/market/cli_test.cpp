@@ -786,8 +786,9 @@ TEST_F(Cli, InfoEndsWithTheQuoteAPartALine) {
         {"from_the_details", false,
          "change\t▲ +3.75 (+1.65 %) as of 2024-10-14 20:00 UTC\nmarket\tMarket closed\n"
          "delay\tReal time\nday range\t228.60 – 231.73\nvolume\t39.9M\nmarket cap\t3.52T\n"},
+        // The change counts from the history's bar of the session before.
         {"from_the_price_history", true,
-         "as of\tAs of 2024-10-14 16:00 EDT\nday range\t228.60 – 231.73\n"
+         "change\t▲ +3.75 (+1.65 %) as of 2024-10-14 16:00 EDT\nday range\t228.60 – 231.73\n"
          "52-week range\t164.08 – 237.23\nvolume\t39.9M\n"},
     };
     for (const auto& c : cases) {

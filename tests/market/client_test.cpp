@@ -977,10 +977,11 @@ TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
     EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
     EXPECT_EQ(got.info.at("currency"), "USD");
     EXPECT_EQ(fake.count(kChart), 1) << "the history's meta stands in; no second chart";
-    // No change without the details: a month's chart names no previous close.
-    EXPECT_EQ(
-        quote_line(quote_parts(got.quote, kHourAfterTheClose)),
-        "As of 16:00 EDT · After hours · Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M");
+    // Without the details the change counts from the session before, the bar of
+    // Friday 2024-10-11 (227.55): the close before a month's chart is another day's.
+    EXPECT_EQ(quote_line(quote_parts(got.quote, kHourAfterTheClose)),
+              "▲ +3.75 (+1.65 %) today as of 16:00 EDT · After hours · Day 228.60 – 231.73 · "
+              "52 wk 164.08 – 237.23 · Vol 39.9M");
 
     // A history whose meta names no company: no name, and the window falls back.
     std::string chart = FakeYahoo::fixture("market/chart_aapl_daily.json");

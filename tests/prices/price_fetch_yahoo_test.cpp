@@ -151,11 +151,11 @@ TEST_F(PriceFetchThroughClient, FailedDetailsStillShowTheHistory) {
     EXPECT_EQ(app->price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
     EXPECT_EQ(app->price_tree->topLevelItemCount(), 10);
     EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
-    // What the history's meta data give: no change (a month's chart names no
-    // previous close), so the time of the figures comes first.
+    // What the history gives: the change from the bar of the session before (the
+    // close before six months of bars is another day's), then its meta data.
     EXPECT_EQ(quote_line_after_the_close(),
-              QStringLiteral("As of 16:00 EDT · After hours · Day 228.60 – 231.73 · "
-                             "52 wk 164.08 – 237.23 · Vol 39.9M"));
+              QStringLiteral("▲ +3.75 (+1.65 %) today as of 16:00 EDT · After hours · "
+                             "Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M"));
 }
 
 // The window's first frame starts the client's warm-up; closing the window then waits
