@@ -417,6 +417,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               std::move(got.events),
                               std::move(findings),
                               std::move(got.quote),
+                              got.previous_close,
                               period,
                               interval,
                               {},
@@ -435,6 +436,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     name_lbl->setText(title);
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
     price_quote = std::move(fetch.quote);
+    price_session_close = fetch.session_close;
     _show_quote();
 
     price_events = std::move(fetch.events);
@@ -497,6 +499,7 @@ void FinanceApp::on_clear_prices() {
     ticker_info = TickerInfo{};
     name_lbl->setText(QStringLiteral("—"));
     price_quote = market::Quote{};
+    price_session_close.reset();
     _show_quote();
     _show_health({});
     price_lbl->clear();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "prices/qcustomplot_include.h"
 #include "prices/quote_line.h"
 #include "tests/prices/price_window.h"
 #include "tests/support/wait.h"
@@ -120,6 +121,26 @@ TEST_F(QuoteLine, TheTimerTurnsTheStateAtEachBoundary) {
         EXPECT_EQ(read(), expected(now));
     }
     EXPECT_EQ(market->count("history") + market->count("info"), requests);
+}
+
+// A chart of one session is drawn against the close before that session, as the
+// history's own answer gives it; the details' previous close may be another day's
+// (their 245.83 against the history's 90.25), and the quote line's change keeps to it.
+TEST_F(QuoteLine, TheChartsPreviousCloseIsTheHistorysOwnTheChangeTheDetails) {
+    app->quote_now = [this] { return now; };
+    serve(daily_prices(5));
+    market->quote = new_york_share(2.5);
+    market->quote.previous_close = 245.83;
+    market->quote.market_time = kOpen + 300;
+    market->history_previous_close = 90.25;
+    app->period_var.set(QStringLiteral("1d"));
+    app->interval_var.set(QStringLiteral("5m"));
+    fetch(QStringLiteral("AAA"));
+    ASSERT_TRUE(app->prev_close_line->visible());
+    EXPECT_EQ(app->prev_close_line->point1->coords().y(), 90.25);
+    EXPECT_EQ(app->prev_close_label->text(), QStringLiteral("90.25"));
+    EXPECT_TRUE(read().startsWith(QStringLiteral("▲ +2.50 (+2.50 %) today")))
+        << read().toStdString();
 }
 
 TEST(QuoteMarkup, TheChangeInItsColourAndNothingReadAsMarkup) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct HistoryAndInfo {
     std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
     // The quote at a glance: the details' numbers, the history's meta data for the rest.
     Quote quote;
+    // The close of the session before the history's latest, by the history's own
+    // answer: what a chart of one session is drawn against. The quote's previous close
+    // is the details' where they gave one, which may be of another day.
+    std::optional<double> previous_close;
     // The regular sessions of the days of an intraday history, in time order, where
     // the service names them: a bar before its day's session is pre-market, one after
     // it post-market.
