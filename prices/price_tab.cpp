@@ -39,6 +39,8 @@ namespace {
 
 constexpr int kShownBars = 100;
 constexpr int kTableRows = 8;
+// Between the quote line and the data notes, which must not read as one.
+constexpr int kNotesGap = 8;
 
 enum Column { kDate, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
 struct ColumnLayout {
@@ -265,11 +267,14 @@ QWidget* FinanceApp::_build_price_info(QWidget* parent) {
     _quote_timer->setTimerType(Qt::PreciseTimer);
     connect(_quote_timer, &QTimer::timeout, this, [this] { _show_quote(); });
     // What looks wrong with the data, under the name; its tooltip (and, for screen
-    // readers, its description) lists each finding with its dates.
+    // readers, its description) lists each finding with its dates. Set apart from the
+    // quote line by a gap and italics: the notes are about the data, not the market.
     health_lbl = plain_label(QString(), info);
     health_lbl->setObjectName(QStringLiteral("health_lbl"));
-    health_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
+    health_lbl->setStyleSheet(
+        QStringLiteral("color: %1; font-style: italic;").arg(COLORS.muted.name()));
     health_lbl->hide();
+    names->addSpacing(kNotesGap - names->spacing());
     names->addWidget(health_lbl);
     row->addLayout(names);
     row->addStretch(1);
