@@ -70,6 +70,22 @@ TEST_F(PriceFetchThroughClient, ABusyServiceThatAnswersAfterItsWaitFillsTheTab) 
     EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
 }
 
+// A service still busy after the one wait: the error says the program waited and
+// asked again, so the user does not think nothing was tried.
+TEST_F(PriceFetchThroughClient, AServiceStillBusyAfterTheWaitIsToldSo) {
+    install_aapl_scenario(fake);
+    fake.serve("/v8/finance/chart/AAPL",
+               FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"));
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    fetch(QStringLiteral("AAPL"));
+    ASSERT_EQ(boxes->size(), 1u);
+    EXPECT_EQ(last_box(), QStringLiteral("Yahoo Finance answered 429 Too Many Requests, and again "
+                                         "when asked once more after a wait; try again in a "
+                                         "minute."));
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
+}
+
 // The Year list's quiet refresh after a fetch may meet a busy service too; it waits
 // without a word, so the fetch's outcome stays in the status line.
 TEST_F(PriceFetchThroughClient, TheYearListsRefreshWaitsForABusyServiceQuietly) {
