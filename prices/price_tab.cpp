@@ -91,7 +91,8 @@ Code chosen_code(const QComboBox* list, const std::array<Code, N>& codes) {
 }
 
 // The Interval list's tooltip: how far back the service keeps the bars of each
-// intraday length, for which a longer period is cut to that.
+// intraday length, for which a longer period is cut to that; one line a family of
+// lengths, so that the tip stays narrow.
 QString interval_reach_tip() {
     QStringList kept;
     for (std::size_t i = 0; i < market::kIntervals.size(); ++i) {
@@ -109,12 +110,11 @@ QString interval_reach_tip() {
         const QString names =
             same.isEmpty() ? last
                            : same.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-        kept << QStringLiteral("%1 bars for %2 days").arg(names).arg(days);
+        kept << QStringLiteral("  %1 bars for %2 days").arg(names).arg(days);
     }
-    return QStringLiteral(
-               "The length of each bar. The service keeps %1; a longer period "
-               "is cut to that.")
-        .arg(kept.join(QStringLiteral("; ")));
+    return QStringLiteral("The length of each bar. The service keeps\n%1;\na longer period "
+                          "is cut to that.")
+        .arg(kept.join(QStringLiteral(";\n")));
 }
 
 QFont info_font() {
