@@ -107,8 +107,8 @@ QString against(const Trend& trend, std::size_t bar, std::size_t earlier) {
 // How figures below zero are told: income's as a loss, cash flows' as an outflow,
 // others by where they lie; two of them by the change of their size.
 struct BelowZero {
-    QString across;            // "a loss": what a figure across zero turns into or from
-    QString larger, smaller;   // of two below zero: "larger loss", "smaller loss"
+    QString across;           // "a loss": what a figure across zero turns into or from
+    QString larger, smaller;  // of two below zero: "larger loss", "smaller loss"
 };
 BelowZero below_zero(const Trend& trend) {
     switch (trend.kind) {

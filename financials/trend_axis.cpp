@@ -13,8 +13,7 @@ constexpr std::int64_t kDay = 86400;
 
 // Periods counted from the calendar's start: quarters, or years.
 int period_index(const Trend& trend, const TrendBar& bar) {
-    return trend.quarterly ? bar.end.year * 4 + calendar_quarter(bar.end.month) - 1
-                           : bar.end.year;
+    return trend.quarterly ? bar.end.year * 4 + calendar_quarter(bar.end.month) - 1 : bar.end.year;
 }
 
 // A quarter told short: "2014" for a first quarter, "Q3" for the others; a label that
@@ -34,8 +33,7 @@ bool fits(const Trend& trend, QStringList& labels, double slot, const TextWidth&
     for (qsizetype i = 0; i < labels.size(); ++i) {
         if (labels[i].isEmpty()) continue;
         const int w = width(labels[i]);
-        if (previous &&
-            double(i - *previous) * slot < (previous_width + w) / 2.0 + kLabelGap) {
+        if (previous && double(i - *previous) * slot < (previous_width + w) / 2.0 + kLabelGap) {
             bool broken = false;
             for (qsizetype b = *previous + 1; b <= i; ++b)
                 broken = broken || break_before(trend, std::size_t(b));
@@ -58,8 +56,8 @@ QStringList period_labels(const Trend& trend, double slot, const TextWidth& widt
     if (!fits(trend, out, slot, width)) {
         static constexpr int kQuarters[] = {1, 2, 4, 8, 20, 40};
         static constexpr int kYears[] = {2, 5, 10, 20, 50};
-        const std::span<const int> steps = trend.quarterly ? std::span<const int>(kQuarters)
-                                                           : std::span<const int>(kYears);
+        const std::span<const int> steps =
+            trend.quarterly ? std::span<const int>(kQuarters) : std::span<const int>(kYears);
         for (int step : steps) {
             out.clear();
             for (const TrendBar& bar : trend.bars) {

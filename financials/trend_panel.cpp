@@ -259,7 +259,9 @@ void TrendPanel::paintEvent(QPaintEvent*) {
     }
 
     const double slot = double(g.plot.width()) / double(trend_.bars.size());
-    const auto x_of = [&](std::size_t i) { return g.plot.left() + int(std::lround(slot * double(i))); };
+    const auto x_of = [&](std::size_t i) {
+        return g.plot.left() + int(std::lround(slot * double(i)));
+    };
     const int zero = y_of(0.0);
     for (std::size_t i = 0; i < trend_.bars.size(); ++i) {
         if (!trend_.bars[i].value) continue;
@@ -312,7 +314,8 @@ void TrendPanel::paintEvent(QPaintEvent*) {
         const int width = fm.horizontalAdvance(label) + 2;
         const int centre = (x_of(i) + x_of(i + 1)) / 2;
         // Kept inside the panel at either end.
-        const int left = std::clamp(centre - width / 2, rect().left() + 2, rect().right() - 1 - width);
+        const int left =
+            std::clamp(centre - width / 2, rect().left() + 2, rect().right() - 1 - width);
         QFont label_font = font();
         label_font.setBold(i == selected_);
         p.setFont(label_font);

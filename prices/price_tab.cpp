@@ -112,8 +112,9 @@ QString interval_reach_tip() {
                            : same.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
         kept << QStringLiteral("  %1 bars for %2 days").arg(names).arg(days);
     }
-    return QStringLiteral("The length of each bar. The service keeps\n%1;\na longer period "
-                          "is cut to that.")
+    return QStringLiteral(
+               "The length of each bar. The service keeps\n%1;\na longer period "
+               "is cut to that.")
         .arg(kept.join(QStringLiteral(";\n")));
 }
 

@@ -329,15 +329,14 @@ void chart::merge_live_bar(Bars& bars, Interval interval) {
     }
 }
 
-std::optional<double> chart::previous_session_close(const ChartAnswer& answer,
-                                                   Interval interval) {
+std::optional<double> chart::previous_session_close(const ChartAnswer& answer, Interval interval) {
     const PriceTable& t = answer.table;
     const auto time = answer.quote.market_time;
     // Weekly and longer bars hold no session of their own.
     if (!time || !t.close || t.empty() || interval.seconds() > kSecondsPerDay) return std::nullopt;
     const auto day = [&](std::int64_t s) { return floor_days(t.clock.local_seconds(s)); };
     const std::int64_t latest = day(*time);
-    if (day(t.date.back()) != latest) return std::nullopt;  // the bars end on another day
+    if (day(t.date.back()) != latest) return std::nullopt;          // the bars end on another day
     if (day(t.date.front()) == latest) return answer.close_before;  // the day's bars alone
     // Daily closes before a dividend are adjusted for it: not the close the day's change
     // counts from.

@@ -187,9 +187,8 @@ TEST_F(Theme, MessageBoxButtonsCarryNoIcons) {
     ASSERT_FALSE(qApp->styleSheet().isEmpty());
     const QString details = QStringLiteral("the service's answer");
     for (const QString& text : {QString(), details}) {
-        const auto box = make_message_box(app.get(), QMessageBox::Critical,
-                                          QStringLiteral("Error"), QStringLiteral("It failed."),
-                                          text);
+        const auto box = make_message_box(app.get(), QMessageBox::Critical, QStringLiteral("Error"),
+                                          QStringLiteral("It failed."), text);
         box->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
         const auto buttons = box->findChildren<QAbstractButton*>();

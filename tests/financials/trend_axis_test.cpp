@@ -27,9 +27,8 @@ Trend many_quarters() {
     std::vector<Cell> values;
     for (int year = 2013; year <= 2024; ++year)
         for (int quarter = 1; quarter <= 4; ++quarter) {
-            if ((year == 2013 && quarter == 1) ||
-                (std::pair(year, quarter) >= std::pair(2016, 2) &&
-                 std::pair(year, quarter) <= std::pair(2018, 3)))
+            if ((year == 2013 && quarter == 1) || (std::pair(year, quarter) >= std::pair(2016, 2) &&
+                                                   std::pair(year, quarter) <= std::pair(2018, 3)))
                 continue;
             static const char* const kEnds[] = {"-03-31", "-06-30", "-09-30", "-12-31"};
             columns.push_back(std::to_string(year) + kEnds[quarter - 1]);
@@ -67,7 +66,8 @@ std::vector<LabelCase> label_cases() {
     return {
         {"every_label_where_all_fit", years(2020, 2024), 60, std::nullopt,
          "FY2020 FY2021 FY2022 FY2023 FY2024"},
-        {"quarters_short_where_short_ones_fit", financials::metric_trend(
+        {"quarters_short_where_short_ones_fit",
+         financials::metric_trend(
              make_statement({"2014-06-30", "2014-03-31", "2013-12-31", "2013-09-30"}), 0,
              market::StatementKind::Income, market::Frequency::Quarterly),
          30, std::nullopt, "Q3 Q4 2014 Q2"},

@@ -55,8 +55,8 @@ TEST(TrendPanelLook, TheSelectedBarIsMarkedInTheFocusColour) {
 // bars, where elsewhere bars simply follow each other.
 TEST(TrendPanelLook, ABreakInTimeIsMarked) {
     std::vector<std::string> ends;
-    for (const char* end : {"2019-06-30", "2019-03-31", "2018-12-31", "2016-03-31", "2015-12-31",
-                            "2015-09-30"})
+    for (const char* end :
+         {"2019-06-30", "2019-03-31", "2018-12-31", "2016-03-31", "2015-12-31", "2015-09-30"})
         ends.emplace_back(end);
     financials::TrendPanel panel;
     const Trend trend = trend_of(ends, market::Frequency::Quarterly);

@@ -398,8 +398,8 @@ TEST(Trend, SpokenSummaryOfFiguresBelowZero) {
         std::vector<std::string> columns;
         for (std::size_t i = 0; i < c.values.size(); ++i)
             columns.push_back(std::to_string(2024 - i) + "-12-31");
-        const Trend t = financials::metric_trend(make_statement({"Metric"}, columns, {c.values}),
-                                                 0, c.kind, Frequency::Annual);
+        const Trend t = financials::metric_trend(make_statement({"Metric"}, columns, {c.values}), 0,
+                                                 c.kind, Frequency::Annual);
         const QString spoken = financials::spoken_summary(t);
         EXPECT_TRUE(spoken.endsWith(QStringLiteral("; %1 over the period").arg(c.overall)))
             << spoken.toStdString();

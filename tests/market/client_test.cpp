@@ -1011,11 +1011,13 @@ TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
 TEST_F(ClientTest, TheHistorysOwnPreviousCloseBesideTheDetails) {
     install_aapl_scenario(fake);
     const std::string open = "1728912600";  // Monday 2024-10-14 09:30 New York
-    fake.serve(kChart, FakeResponse::json(
-                           R"({"chart":{"result":[{"meta":{"currency":"USD","range":"1d",)"
-                           R"("exchangeTimezoneName":"America/New_York","chartPreviousClose":226.8,)"
-                           R"("regularMarketTime":)" + open + R"(},"timestamp":[)" + open +
-                           R"(],"indicators":{"quote":[{"close":[229]}]}}],"error":null}})"));
+    fake.serve(kChart,
+               FakeResponse::json(
+                   R"({"chart":{"result":[{"meta":{"currency":"USD","range":"1d",)"
+                   R"("exchangeTimezoneName":"America/New_York","chartPreviousClose":226.8,)"
+                   R"("regularMarketTime":)" +
+                   open + R"(},"timestamp":[)" + open +
+                   R"(],"indicators":{"quote":[{"close":[229]}]}}],"error":null}})"));
     const HistoryAndInfo got = client->history_and_info("AAPL", "1d", "1m");
     EXPECT_EQ(got.previous_close, 226.8);
     EXPECT_EQ(got.quote.previous_close, 227.55);
