@@ -4,17 +4,23 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
-
 // Message texts carry outside text (company names, paths, the service's own error
 // descriptions), so they are always shown as plain text, never as markup; so are the
 // details, which a message box never reads as markup.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              const QString& details) {
+    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    if (!details.isEmpty()) box->setDetailedText(details);
+    return box;
+}
+
+namespace {
+
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
               const QString& details = {}) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    if (!details.isEmpty()) box.setDetailedText(details);
-    box.exec();
+    make_message_box(parent, icon, title, text, details)->exec();
 }
 
 class ModalDialogs final : public Dialogs {

@@ -4,6 +4,7 @@
 // person: the window asks `Dialogs`, the program shows real modal boxes, and tests
 // record the calls and answer them.
 
+#include <QMessageBox>
 #include <QString>
 #include <memory>
 
@@ -29,3 +30,9 @@ public:
 };
 
 std::unique_ptr<Dialogs> make_modal_dialogs();
+
+// The message box the program shows, not yet shown: `text` as plain text, `details`
+// (when not empty) behind its "Show Details..." button.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              const QString& details = {});

@@ -99,6 +99,7 @@ struct PriceFetch {
     std::vector<market::PriceEvent> events;       // splits, dividends, capital gains
     std::vector<prices::HealthFinding> findings;  // what looks wrong with the data
     market::Quote quote;                          // the quote at a glance
+    std::optional<double> session_close;          // the history's own close before its session
     market::Period period = "1d";
     market::Interval interval = "1d";
     std::vector<ComparisonFetch> comparisons;  // the symbols the chart compared with, fetched again
@@ -148,6 +149,7 @@ public:
     market::PriceTable df_price;
     std::vector<market::PriceEvent> price_events;  // beside df_price, never among its columns
     market::Quote price_quote;                     // beside df_price: the quote at a glance
+    std::optional<double> price_session_close;     // beside df_price: the close before its session
     std::vector<market::Span> price_sessions;      // beside df_price: its regular sessions
     TickerInfo ticker_info;
     std::vector<market::SearchResult> search_results;

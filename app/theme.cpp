@@ -37,7 +37,8 @@ QString app_stylesheet() {
     const Palette& c = COLORS;
     // One rule per kind of widget: frames and labels, panel frames (property
     // panel=true), buttons, read-only lists, entries, the notebook and its tabs,
-    // tables, headings and scroll bars.
+    // tables, headings and scroll bars. Dialog buttons carry no icons, whatever the
+    // desktop asks: the style's arrows and ticks are out of place on dark boxes.
     QString css = QStringLiteral(R"(
 * { color: %text; }
 QMainWindow, QWidget { background-color: %bg; }
@@ -98,6 +99,7 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none;
 QToolTip { background-color: %panel; color: %text; border: 1px solid %border; }
 QMenu::item:disabled { color: %muted; }
 QMessageBox, QDialog { background-color: %bg; }
+QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 )");
     const std::pair<const char*, QColor> names[] = {
         {"%accent_dim", c.accent_dim}, {"%table_row", c.table_row}, {"%table_alt", c.table_alt},

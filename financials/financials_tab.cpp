@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,16 @@ void FinanceApp::_build_financials_tab(QWidget* parent) {
     page->setSpacing(0);
     page->addWidget(_build_financials_controls(parent));
     page->addWidget(_build_financials_table(parent), 1);
+
+    // A rule between the trend panel and the tip: the tip is about the page, and read
+    // close under the panel it looked like the panel's caption.
+    auto* rule = new QFrame(parent);
+    rule->setObjectName(QStringLiteral("fin_hint_rule"));
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(
+        QStringLiteral("background-color: %1; margin: 0px 12px;").arg(COLORS.panel.name()));
+    page->addWidget(rule);
+    page->addSpacing(4);
 
     auto* hint = plain_label(
         QStringLiteral("Tip: pick company in the Prices tab to set the selection here."), parent);

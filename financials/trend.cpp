@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <tuple>
 
 #include "app/number_text.h"
+#include "market/number_text.h"
 #include "market/short_number.h"
 
 namespace financials {
@@ -74,6 +76,19 @@ QString percent_digits(double pct, int decimals) {
     return group_thousands(digits.toStdString()) + QStringLiteral(" %");
 }
 
+// A per-share figure with its cents, and the decimals the service sent past them (up
+// to four): 0.04, 13.00, 1.2345. Rounded as every figure is (market::fixed_text).
+QString per_share_text(double x) {
+    const auto text = [x](int decimals) { return market::fixed_text(x, decimals); };
+    int decimals = 2;
+    for (; decimals < 4; ++decimals) {
+        std::string digits = text(decimals);
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        if (std::strtod(digits.c_str(), nullptr) == x) break;
+    }
+    return QString::fromStdString(text(decimals));
+}
+
 bool same_currency(const TrendBar& a, const TrendBar& b) {
     return a.currency.isEmpty() || b.currency.isEmpty() || a.currency == b.currency;
 }
@@ -87,6 +102,42 @@ QString against(const Trend& trend, std::size_t bar, std::size_t earlier) {
     if (trend.quarterly && a.end.year == b.end.year && a.label.startsWith(year))
         return a.label.mid(year.size());
     return a.label;
+}
+
+// How figures below zero are told: income's as a loss, cash flows' as an outflow,
+// others by where they lie; two of them by the change of their size.
+struct BelowZero {
+    QString across;           // "a loss": what a figure across zero turns into or from
+    QString larger, smaller;  // of two below zero: "larger loss", "smaller loss"
+};
+BelowZero below_zero(const Trend& trend) {
+    switch (trend.kind) {
+        case market::StatementKind::Income:
+            return {QStringLiteral("a loss"), QStringLiteral("larger loss"),
+                    QStringLiteral("smaller loss")};
+        case market::StatementKind::CashFlow:
+            return {QStringLiteral("an outflow"), QStringLiteral("larger outflow"),
+                    QStringLiteral("smaller outflow")};
+        case market::StatementKind::Balance:
+            break;
+    }
+    return {QStringLiteral("below zero"), QStringLiteral("further below zero"),
+            QStringLiteral("nearer zero")};
+}
+
+// From `a` to `b`, neither zero nor of another sign than the other: "+6.1 %" (for the
+// whole period "up 6 %", whole past ten percent), or for two below zero "62.9 % larger
+// outflow". Empty where it rounds to no change.
+QString change_words(const Trend& trend, double a, double b, bool whole_period) {
+    const double pct = (std::abs(b) - std::abs(a)) / std::abs(a) * 100.0;
+    const QString digits = percent_digits(pct, whole_period && std::abs(pct) >= 10 ? 0 : 1);
+    if (digits.isEmpty()) return {};
+    if (a < 0) {
+        const BelowZero words = below_zero(trend);
+        return digits + QLatin1Char(' ') + (pct > 0 ? words.larger : words.smaller);
+    }
+    if (whole_period) return (pct > 0 ? QStringLiteral("up ") : QStringLiteral("down ")) + digits;
+    return (pct < 0 ? QLatin1Char('-') : QLatin1Char('+')) + digits;
 }
 
 QString plural(std::size_t n, const char* one, const char* many) {
@@ -119,7 +170,7 @@ Trend metric_trend(const market::StatementTable& table, std::size_t row, market:
     trend.metric = table.rows[row];
     trend.unit = metric_unit(table.rows[row]);
     trend.quarterly = frequency == market::Frequency::Quarterly;
-    trend.losses = kind == market::StatementKind::Income;
+    trend.kind = kind;
 
     std::vector<DatedColumn> columns = dated_columns(table.columns);
     const auto day_of = [](const PeriodDate& d) { return std::tuple(d.year, d.month, d.day); };
@@ -203,16 +254,12 @@ std::optional<QString> change_text(const Trend& trend, std::size_t bar, std::siz
     const TrendBar& b = trend.bars[bar];
     if (!a.value || !b.value || *a.value == 0.0 || !same_currency(a, b)) return std::nullopt;
     const QString name = against(trend, bar, earlier);
-    const QString below = trend.losses ? QStringLiteral("a loss") : QStringLiteral("below zero");
+    const QString below = below_zero(trend).across;
     // A percentage across zero says nothing a reader can use; words do.
     if (*a.value < 0 && *b.value > 0) return QStringLiteral("from %1 in %2").arg(below, name);
     if (*a.value > 0 && *b.value < 0) return QStringLiteral("to %1 from %2").arg(below, name);
-    const double pct = (*b.value - *a.value) / std::abs(*a.value) * 100.0;
-    const QString digits = percent_digits(pct, 1);
-    const QString signed_digits = digits.isEmpty()
-                                      ? QStringLiteral("0.0 %")
-                                      : (pct < 0 ? QLatin1Char('-') : QLatin1Char('+')) + digits;
-    return QStringLiteral("%1 on %2").arg(signed_digits, name);
+    const QString words = change_words(trend, *a.value, *b.value, false);
+    return QStringLiteral("%1 on %2").arg(words.isEmpty() ? QStringLiteral("0.0 %") : words, name);
 }
 
 QString read_out(const Trend& trend, std::size_t bar) {
@@ -220,7 +267,9 @@ QString read_out(const Trend& trend, std::size_t bar) {
     const TrendBar& b = trend.bars[bar];
     if (!b.value) return b.label + QStringLiteral(": no value");
     QStringList parts;
-    QString value = fmt_num(*b.value);
+    // Per-share figures are small: whole units would read 0.04 as 0.
+    QString value =
+        trend.unit == MetricUnit::PerShare ? per_share_text(*b.value) : fmt_num(*b.value);
     if (trend.currencies.size() > 1 && !b.currency.isEmpty())
         value += QLatin1Char(' ') + b.currency;
     parts << b.label + QStringLiteral(": ") + value;
@@ -272,8 +321,7 @@ QString spoken_summary(const Trend& trend) {
     if (first && last && *first != *last) {
         const TrendBar& a = trend.bars[*first];
         const TrendBar& b = trend.bars[*last];
-        const QString below =
-            trend.losses ? QStringLiteral("a loss") : QStringLiteral("below zero");
+        const QString below = below_zero(trend).across;
         QString overall;
         if (!same_currency(a, b) || *a.value == 0.0)
             ;  // nothing to compare
@@ -282,11 +330,8 @@ QString spoken_summary(const Trend& trend) {
         else if (*a.value > 0 && *b.value < 0)
             overall = QStringLiteral("to %1").arg(below);
         else {
-            const double pct = (*b.value - *a.value) / std::abs(*a.value) * 100.0;
-            const QString digits = percent_digits(pct, std::abs(pct) >= 10 ? 0 : 1);
-            overall = digits.isEmpty()
-                          ? QStringLiteral("unchanged")
-                          : (pct > 0 ? QStringLiteral("up ") : QStringLiteral("down ")) + digits;
+            overall = change_words(trend, *a.value, *b.value, true);
+            if (overall.isEmpty()) overall = QStringLiteral("unchanged");
         }
         if (!overall.isEmpty())
             text += QStringLiteral("; ") + overall + QStringLiteral(" over the period");

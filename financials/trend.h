@@ -36,7 +36,8 @@ struct Trend {
     std::string metric;  // the statement's row
     MetricUnit unit = MetricUnit::Money;
     bool quarterly = false;
-    bool losses = false;         // an income metric: a negative value is a loss
+    // Of income a negative value is a loss, of cash flows an outflow.
+    market::StatementKind kind = market::StatementKind::Income;
     std::vector<TrendBar> bars;  // one per period end, oldest first
     QStringList currencies;      // the distinct currencies of its values, sorted
 };
@@ -57,13 +58,15 @@ std::optional<std::size_t> bar_of(const Trend& trend, const std::string& iso_dat
 std::optional<std::size_t> period_before(const Trend& trend, std::size_t bar);
 std::optional<std::size_t> year_before(const Trend& trend, std::size_t bar);
 
-// "+6.1 % on Q2", "-3.0 % on FY2023", "from a loss in 2023 Q3", "to a loss from Q2":
-// `bar` against `earlier`. None when either has no value, the earlier one is zero or
-// their currencies differ.
+// "+6.1 % on Q2", "-3.0 % on FY2023", "from a loss in 2023 Q3", "to a loss from Q2",
+// "62.9 % larger outflow on FY2023": `bar` against `earlier`; two figures below zero by
+// the change of their size, one across zero in words. None when either has no value,
+// the earlier one is zero or their currencies differ.
 std::optional<QString> change_text(const Trend& trend, std::size_t bar, std::size_t earlier);
 
 // "2024 Q3: 94,930,000,000 · +6.1 % on Q2 · +6.1 % on 2023 Q3"; the value as in the
-// table, followed by its currency where the metric's values differ in currency.
+// table (a per-share figure with its decimals: "0.04"), followed by its currency
+// where the metric's values differ in currency.
 QString read_out(const Trend& trend, std::size_t bar);
 
 // What the panel's heading names beside the metric: "NOK", "USD per share",

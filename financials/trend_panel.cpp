@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/constants.h"
+#include "financials/trend_axis.h"
 
 namespace financials {
 
@@ -258,31 +259,71 @@ void TrendPanel::paintEvent(QPaintEvent*) {
     }
 
     const double slot = double(g.plot.width()) / double(trend_.bars.size());
+    const auto x_of = [&](std::size_t i) {
+        return g.plot.left() + int(std::lround(slot * double(i)));
+    };
+    const int zero = y_of(0.0);
     for (std::size_t i = 0; i < trend_.bars.size(); ++i) {
-        const TrendBar& b = trend_.bars[i];
+        if (!trend_.bars[i].value) continue;
         const QRect r = bar_rect(i);
-        const int left = g.plot.left() + int(std::lround(slot * double(i)));
-        const QRect column(left, g.plot.top(), int(std::lround(slot)), g.plot.height());
-        if (b.value) {
-            p.fillRect(r, i == selected_ ? COLORS.accent : COLORS.accent_dim);
-            if (i == current) {
-                p.setPen(QPen(COLORS.text, 1));
-                p.drawRect(r.adjusted(0, 0, -1, -1));
-            }
-        } else {
-            // A period without a value is a gap that says so, never a bar of zero.
-            p.setPen(i == current ? COLORS.text : COLORS.muted);
-            const int zero = y_of(0.0);
-            p.drawText(QRect(column.left(), zero - fm.height() - 2, column.width(), fm.height()),
-                       Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("no value"));
+        p.fillRect(r, i == selected_ ? COLORS.accent : COLORS.accent_dim);
+        // The selected period (the table's row) in the focus colour, the one the
+        // read-out names besides it outlined thinly.
+        if (i == selected_) {
+            p.setPen(QPen(COLORS.focus, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            p.drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+        } else if (i == current) {
+            p.setPen(QPen(COLORS.text, 1));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
         }
-        p.setPen(i == current ? COLORS.text : COLORS.muted);
-        QString label = b.label;
+    }
+
+    // A run of periods without a value is a gap that says so once, never bars of zero.
+    for (const GapRun& run : gap_runs(trend_)) {
+        const QRect span(QPoint(x_of(run.first), zero - fm.height() - 2),
+                         QPoint(x_of(run.last + 1) - 1, zero - 3));
+        const bool named = current && *current >= run.first && *current <= run.last;
+        p.setPen(named ? COLORS.text : COLORS.muted);
+        for (const char* text : {"no value", "n/a", "–"})
+            if (fm.horizontalAdvance(QString::fromUtf8(text)) <= span.width()) {
+                p.drawText(span, Qt::AlignHCenter | Qt::AlignBottom, QString::fromUtf8(text));
+                break;
+            }
+    }
+
+    // Where time jumps between two bars: a dashed line, and the axis broken across zero.
+    for (std::size_t i = 1; i < trend_.bars.size(); ++i) {
+        if (!break_before(trend_, i)) continue;
+        const int x = x_of(i);
+        p.setPen(QPen(COLORS.muted, 1, Qt::DashLine));
+        p.drawLine(x, g.plot.top(), x, g.plot.bottom());
+        p.setPen(QPen(COLORS.muted, 1.5));
+        for (int dx : {-3, 2})
+            p.drawLine(QPointF(x + dx - 2, zero + 5), QPointF(x + dx + 2, zero - 5));
+    }
+
+    // Period labels, as many as fit, the selected one always and in full.
+    const QStringList labels = period_labels(
+        trend_, slot, [&fm](const QString& s) { return fm.horizontalAdvance(s); }, selected_);
+    for (std::size_t i = 0; i < trend_.bars.size(); ++i) {
+        QString label = labels[qsizetype(i)];
+        if (label.isEmpty()) continue;
+        const TrendBar& b = trend_.bars[i];
         if (trend_.currencies.size() > 1 && !b.currency.isEmpty())
             label += QLatin1Char('\n') + b.currency;
-        p.drawText(QRect(column.left(), g.label_top, column.width(), rect().bottom() - g.label_top),
+        const int width = fm.horizontalAdvance(label) + 2;
+        const int centre = (x_of(i) + x_of(i + 1)) / 2;
+        // Kept inside the panel at either end.
+        const int left =
+            std::clamp(centre - width / 2, rect().left() + 2, rect().right() - 1 - width);
+        QFont label_font = font();
+        label_font.setBold(i == selected_);
+        p.setFont(label_font);
+        p.setPen(i == selected_ ? COLORS.focus : i == current ? COLORS.text : COLORS.muted);
+        p.drawText(QRect(left, g.label_top, width, rect().bottom() - g.label_top),
                    Qt::AlignHCenter | Qt::AlignTop, label);
     }
+    p.setFont(font());
 }
 
 void TrendPanel::mouseMoveEvent(QMouseEvent* event) {

@@ -94,10 +94,10 @@ void show_series(ChartState& chart, const market::PriceTable& table,
     chart.drag = {};
 }
 
-double previous_close_of(const market::Quote& quote, market::Period period,
+double previous_close_of(std::optional<double> session_close, market::Period period,
                          market::Interval interval) {
     if (period != market::Period("1d") || !interval.intraday()) return market::kMissing;
-    return quote.previous_close.value_or(market::kMissing);
+    return session_close.value_or(market::kMissing);
 }
 
 void clear_series(ChartState& chart) {

@@ -124,10 +124,11 @@ void show_series(ChartState& chart, const market::PriceTable& table,
                  const std::vector<market::PriceEvent>& events,
                  double previous_close = market::kMissing);
 
-// The previous session's close that the chart draws as a level: the quote's, with
-// intraday bars of one session (period "1d"); none for other periods and for bars of a
-// day or longer, where the close before the first bar is not the one to measure by.
-double previous_close_of(const market::Quote& quote, market::Period period,
+// The previous session's close that the chart draws as a level: `session_close`, the
+// history's own close before the session it shows, with intraday bars of one session
+// (period "1d"); none for other periods and for bars of a day or longer, where the
+// close before the first bar is not the one to measure by.
+double previous_close_of(std::optional<double> session_close, market::Period period,
                          market::Interval interval);
 
 // Back to the empty chart of the start, the style and the options kept.

@@ -415,7 +415,7 @@ void FinanceApp::_redraw_chart(const QString& ticker, const market::PriceTable& 
 
     prices::show_series(
         chart, df, price_events,
-        prices::previous_close_of(price_quote, ticker_info.period, ticker_info.interval));
+        prices::previous_close_of(price_session_close, ticker_info.period, ticker_info.interval));
     price_bars->merged.forget();
     title_of(canvas)->setText(QStringLiteral("%1 Close Price").arg(ticker));
     ax->axis(QCPAxis::atBottom)->setLabel(QStringLiteral("Date/Time"));

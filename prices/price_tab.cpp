@@ -39,6 +39,8 @@ namespace {
 
 constexpr int kShownBars = 100;
 constexpr int kTableRows = 8;
+// Between the quote line and the data notes, which must not read as one.
+constexpr int kNotesGap = 8;
 
 enum Column { kDate, kOpen, kHigh, kLow, kClose, kVolume, kColumnCount };
 struct ColumnLayout {
@@ -89,7 +91,8 @@ Code chosen_code(const QComboBox* list, const std::array<Code, N>& codes) {
 }
 
 // The Interval list's tooltip: how far back the service keeps the bars of each
-// intraday length, for which a longer period is cut to that.
+// intraday length, for which a longer period is cut to that; one line a family of
+// lengths, so that the tip stays narrow.
 QString interval_reach_tip() {
     QStringList kept;
     for (std::size_t i = 0; i < market::kIntervals.size(); ++i) {
@@ -107,12 +110,12 @@ QString interval_reach_tip() {
         const QString names =
             same.isEmpty() ? last
                            : same.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-        kept << QStringLiteral("%1 bars for %2 days").arg(names).arg(days);
+        kept << QStringLiteral("  %1 bars for %2 days").arg(names).arg(days);
     }
     return QStringLiteral(
-               "The length of each bar. The service keeps %1; a longer period "
+               "The length of each bar. The service keeps\n%1;\na longer period "
                "is cut to that.")
-        .arg(kept.join(QStringLiteral("; ")));
+        .arg(kept.join(QStringLiteral(";\n")));
 }
 
 QFont info_font() {
@@ -265,11 +268,14 @@ QWidget* FinanceApp::_build_price_info(QWidget* parent) {
     _quote_timer->setTimerType(Qt::PreciseTimer);
     connect(_quote_timer, &QTimer::timeout, this, [this] { _show_quote(); });
     // What looks wrong with the data, under the name; its tooltip (and, for screen
-    // readers, its description) lists each finding with its dates.
+    // readers, its description) lists each finding with its dates. Set apart from the
+    // quote line by a gap and italics: the notes are about the data, not the market.
     health_lbl = plain_label(QString(), info);
     health_lbl->setObjectName(QStringLiteral("health_lbl"));
-    health_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(COLORS.muted.name()));
+    health_lbl->setStyleSheet(
+        QStringLiteral("color: %1; font-style: italic;").arg(COLORS.muted.name()));
     health_lbl->hide();
+    names->addSpacing(kNotesGap - names->spacing());
     names->addWidget(health_lbl);
     row->addLayout(names);
     row->addStretch(1);
@@ -423,6 +429,7 @@ Result<PriceFetch> FinanceApp::_fetch_prices_worker(market::MarketData& client,
                               std::move(got.events),
                               std::move(findings),
                               std::move(got.quote),
+                              got.previous_close,
                               period,
                               interval,
                               {},
@@ -442,6 +449,7 @@ void FinanceApp::_update_prices_ui(PriceFetch fetch) {
     name_lbl->setText(title);
     price_lbl->setText(prices::last_close_text(fetch.last_close, fetch.currency));
     price_quote = std::move(fetch.quote);
+    price_session_close = fetch.session_close;
     _show_quote();
 
     price_events = std::move(fetch.events);
@@ -505,6 +513,7 @@ void FinanceApp::on_clear_prices() {
     ticker_info = TickerInfo{};
     name_lbl->setText(QStringLiteral("—"));
     price_quote = market::Quote{};
+    price_session_close.reset();
     _show_quote();
     _show_health({});
     price_lbl->clear();

@@ -24,10 +24,14 @@ QString quote_markup(const std::vector<market::QuotePart>& parts) {
     QString html;
     for (const market::QuotePart& part : parts) {
         if (!html.isEmpty()) html += QStringLiteral(" · ");
-        const QString text = QString::fromStdString(part.text).toHtmlEscaped();
-        html += part.direction == 0 ? text
-                                    : QStringLiteral("<span style=\"color:%1\">%2</span>")
-                                          .arg(change_colour(part.direction).name(), text);
+        const std::size_t move = part.direction == 0 ? 0 : std::min(part.move, part.text.size());
+        const auto escaped = [&](std::size_t from, std::size_t n) {
+            return QString::fromStdString(part.text.substr(from, n)).toHtmlEscaped();
+        };
+        if (move > 0)
+            html += QStringLiteral("<span style=\"color:%1\">%2</span>")
+                        .arg(change_colour(part.direction).name(), escaped(0, move));
+        html += escaped(move, std::string::npos);
     }
     return html;
 }

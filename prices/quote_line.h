@@ -15,9 +15,10 @@ namespace prices {
 // line's own muted colour. The arrow and the sign say it too.
 QColor change_colour(int direction);
 
-// The parts as the label's rich text: the change in its colour, the rest in the
-// label's; every part escaped, so nothing the service sent reads as markup. Read as
-// plain text (as screen readers do), it is market::quote_line.
+// The parts as the label's rich text: the move of the change in its colour, the rest
+// (the time it is from, the other parts) in the label's; every part escaped, so
+// nothing the service sent reads as markup. Read as plain text (as screen readers
+// do), it is market::quote_line.
 QString quote_markup(const std::vector<market::QuotePart>& parts);
 
 }  // namespace prices

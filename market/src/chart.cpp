@@ -82,13 +82,16 @@ void read_meta(const element& result, ChartAnswer& answer) {
             if (field.value.get_string().get(value) == SUCCESS)
                 answer.meta.emplace(std::string(field.key), std::string(value));
         }
+        // The previous close is the regular session's before the latest one, where meta
+        // names it so (regularMarketPreviousClose). chartPreviousClose (and previousClose,
+        // which intraday charts send) is the close before the chart's first bar: that
+        // session's in a chart of one day, another day's in a longer one.
         read_quote_fields(meta, answer.quote);
-        // previousClose comes with intraday bars; chartPreviousClose is the close
-        // before the first bar, the day before only when the chart is of one day.
-        answer.quote.previous_close = quote_number(meta["previousClose"]);
+        answer.close_before = quote_number(meta["chartPreviousClose"]);
+        if (!answer.close_before) answer.close_before = quote_number(meta["previousClose"]);
         const auto range = answer.meta.find("range");
         if (!answer.quote.previous_close && range != answer.meta.end() && range->second == "1d")
-            answer.quote.previous_close = quote_number(meta["chartPreviousClose"]);
+            answer.quote.previous_close = answer.close_before;
     }
     if (auto it = answer.meta.find("dataGranularity"); it != answer.meta.end())
         answer.granularity = it->second;
@@ -414,6 +417,8 @@ ChartAnswer read_chart(std::string_view body, Interval interval, std::string_vie
         stamp_and_adjust(bars, interval, answer.table.clock, answer.dropped);
         merge_live_bar(bars, interval);
         fill_table(bars, answer.table);
+        if (!answer.quote.previous_close)
+            answer.quote.previous_close = previous_session_close(answer, interval);
         return answer;
     } catch (const Unreadable&) {
         json::throw_not_json(body, what);

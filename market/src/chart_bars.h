@@ -16,6 +16,7 @@
 
 #include "chart_arrays.h"
 #include "market/interval.h"
+#include "market/readers.h"
 #include "market/types.h"
 
 namespace market::chart {
@@ -54,6 +55,12 @@ inline constexpr std::array<std::optional<std::vector<double>> PriceTable::*, kA
 // In time order, with the running session the service may append merged into the bar
 // it belongs to.
 void merge_live_bar(Bars& bars, Interval interval);
+
+// The close of the regular session before the day of the latest price, from the bars
+// of a day or less: the last regular bar of an earlier day, where the bars reach back
+// to that session without skipping one. None where they do not: the day's change is
+// then left out rather than counted from another day.
+std::optional<double> previous_session_close(const ChartAnswer& answer, Interval interval);
 
 // The columns become the table's; nothing is copied.
 void fill_table(Bars& bars, PriceTable& table);

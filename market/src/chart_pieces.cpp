@@ -149,6 +149,7 @@ ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector
     joined.granularity = std::move(newest.granularity);
     joined.meta = std::move(newest.meta);
     joined.quote = std::move(newest.quote);
+    joined.close_before = pieces.front().close_before;
     joined.table.clock = newest.table.clock;
     fill_table(bars, joined.table);
     for (ChartAnswer& piece : pieces) {
@@ -173,6 +174,8 @@ ChartAnswer join_chart_pieces(std::vector<ChartAnswer> pieces, const std::vector
               [](const Span& a, const Span& b) { return a.start < b.start; });
     joined.sessions.erase(std::unique(joined.sessions.begin(), joined.sessions.end()),
                           joined.sessions.end());
+    if (!joined.quote.previous_close)
+        joined.quote.previous_close = previous_session_close(joined, interval);
     return joined;
 }
 

@@ -290,6 +290,7 @@ void HttpTransport::Impl::finish(CURL* handle, CURLcode code) {
     if (!job->request.connect_only && idle.size() < kIdleHandles)
         idle.push_back(std::move(job->handle));
     if (rest_when_busy(job, response)) return;
+    response.asked_again = job->retried;
     job->done.set_value({std::move(response), std::nullopt});
 }
 

@@ -48,6 +48,7 @@ struct HttpResponse {
     std::string content_type;
     long connects = 0;   // new connections this transfer opened
     double seconds = 0;  // total time
+    bool asked_again = false;  // the answer to the second ask, after a wait for a busy service
 };
 
 // A transfer under way. The waiting thread gets the answer, or a MarketError made

@@ -295,6 +295,7 @@ std::optional<QuotePart> change_part(const Quote& q, std::int64_t now) {
         const char* percent_sign = rounds_to_zero(percent) ? "" : *change->percent > 0 ? "+" : "-";
         part.text += std::string(" (") + percent_sign + percent + " %)";
     }
+    part.move = part.text.size();
     const When w = when(q, now);
     part.text += w.text;
     if (direction == 0) {

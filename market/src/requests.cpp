@@ -45,14 +45,17 @@ std::string status_phrase(long status) {
     }
 }
 
-MarketError rate_limited() {
+MarketError rate_limited(bool asked_again) {
     return MarketError(ErrorKind::RateLimited,
-                       "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again",
+                       asked_again ? "Yahoo Finance answered 429 Too Many Requests, and again when "
+                                     "asked once more after a wait; try again in a minute."
+                                   : "Yahoo Finance answered 429 Too Many Requests; wait a minute "
+                                     "and try again.",
                        429);
 }
 
 void expect_ok(const HttpResponse& r, const std::string& what) {
-    if (busy_answer(r.status, r.body)) throw rate_limited();
+    if (busy_answer(r.status, r.body)) throw rate_limited(r.asked_again);
     if (r.status >= 200 && r.status < 300) return;
     const std::string description = service_error_description(r.body);
     if (!description.empty())

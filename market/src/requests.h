@@ -20,8 +20,9 @@ HttpRequest api_request(const YahooSettings& settings, std::string url);
 // "404 Not Found"; "HTTP 418" for a status without a phrase here.
 std::string status_phrase(long status);
 
-// What a 429 answer means to the user, whichever request got it.
-MarketError rate_limited();
+// What a 429 answer means to the user, whichever request got it; `asked_again`: the
+// answer came after the one wait and second ask.
+MarketError rate_limited(bool asked_again = false);
 
 // Turns a non-2xx answer, or one saying the service is too busy, into the error a
 // person can act on: the service's own description when the body carries one, else the

@@ -314,6 +314,7 @@ HistoryAndInfo YahooClient::history_and_info(const std::string& symbol, Period p
         fill_from_chart_meta(out.info, answer.meta);
     out.quote = std::move(got.quote);
     take_missing(out.quote, answer.quote);
+    out.previous_close = answer.quote.previous_close;
     out.history = std::move(answer.table);
     out.events = std::move(answer.events);
     out.dropped = std::move(answer.dropped);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -18,6 +19,7 @@
 
 #include "app/background.h"
 #include "app/constants.h"
+#include "app/dialogs.h"
 #include "app/finance_app.h"
 #include "app/theme.h"
 #include "support/window.h"
@@ -167,6 +169,34 @@ TEST_F(Theme, AppliesPaletteAndStylesheetEvenWithoutTheBaseStyle) {
 
     style_ttk(&root);
     EXPECT_EQ(base_style_name().toLower(), "fusion");
+}
+
+// Some desktops ask for icons on dialog buttons (the generic one of X11 does): the
+// style's arrow and tick on a dark box's OK look out of place, and the theme says no.
+TEST_F(Theme, MessageBoxButtonsCarryNoIcons) {
+    class AskingForIcons : public QProxyStyle {
+    public:
+        AskingForIcons() : QProxyStyle(QStringLiteral("Fusion")) {}
+        int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                      QStyleHintReturn* data) const override {
+            if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+            return QProxyStyle::styleHint(hint, option, widget, data);
+        }
+    };
+    QApplication::setStyle(new AskingForIcons);  // under the theme's stylesheet
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    const QString details = QStringLiteral("the service's answer");
+    for (const QString& text : {QString(), details}) {
+        const auto box = make_message_box(app.get(), QMessageBox::Critical, QStringLiteral("Error"),
+                                          QStringLiteral("It failed."), text);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        const auto buttons = box->findChildren<QAbstractButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const QAbstractButton* b : buttons)
+            EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+    }
+    style_ttk(app.get());
 }
 
 TEST_F(Theme, EveryPaletteColourReachesTheStylesheet) {

@@ -133,9 +133,24 @@ std::vector<TrendCase> trend_cases() {
          Frequency::Annual,
          "Basic EPS",
          {"FY2023", "FY2024"},
-         {"FY2023: 3", "FY2024: 3 · +14.7 % on FY2023"},
+         {"FY2023: 2.79", "FY2024: 3.20 · +14.7 % on FY2023"},
          "USD per share",
          "Values in CNY; per-share figures in USD"},
+        // Per-share figures keep their cents and any decimals sent past them; the
+        // table's whole units would read 0.04 as 0.
+        {"per-share figures keep their decimals",
+         in_currency(make_statement({"Diluted EPS"},
+                                    {"2024-12-31", "2024-09-30", "2024-06-30", "2024-03-31"},
+                                    {{1.2345, 13.0, 0.04, 0.13}}),
+                     "USD"),
+         StatementKind::Income,
+         Frequency::Quarterly,
+         "Diluted EPS",
+         {"2024 Q1", "2024 Q2", "2024 Q3", "2024 Q4"},
+         {"2024 Q1: 0.13", "2024 Q2: 0.04 · -69.2 % on Q1", "2024 Q3: 13.00 · +32,400.0 % on Q2",
+          "2024 Q4: 1.2345 · -90.5 % on Q3"},
+         "USD per share",
+         "Values in USD"},
         {"CNY with share counts marked USD: counts name no currency",
          make_statement({"Total Revenue", "Basic Average Shares"}, {"2024-03-31", "2023-03-31"},
                         {{941e9, 869e9}, {2.5e9, 2.6e9}}, {{"CNY", "CNY"}, {"USD", "USD"}}),
@@ -187,19 +202,43 @@ std::vector<TrendCase> trend_cases() {
          Frequency::Annual,
          "Net Income",
          {"FY2021", "FY2022", "FY2023", "FY2024"},
-         {"FY2021: -50", "FY2022: -20 · +60.0 % on FY2021", "FY2023: 30 · from a loss in FY2022",
-          "FY2024: -10 · to a loss from FY2023"},
+         {"FY2021: -50", "FY2022: -20 · 60.0 % smaller loss on FY2021",
+          "FY2023: 30 · from a loss in FY2022", "FY2024: -10 · to a loss from FY2023"},
          "",
          ""},
-        {"sign changes elsewhere are told as below zero",
+        {"cash flows below zero are outflows",
          make_statement({"Free Cash Flow"}, {"2024-12-31", "2023-12-31", "2022-12-31"},
                         {{5.0, -5.0, 4.0}}),
          StatementKind::CashFlow,
          Frequency::Annual,
          "Free Cash Flow",
          {"FY2022", "FY2023", "FY2024"},
-         {"FY2022: 4", "FY2023: -5 · to below zero from FY2022",
-          "FY2024: 5 · from below zero in FY2023"},
+         {"FY2022: 4", "FY2023: -5 · to an outflow from FY2022",
+          "FY2024: 5 · from an outflow in FY2023"},
+         "",
+         ""},
+        // Two figures below zero change by their size: capital expenditure that grew
+        // is a larger outflow, not a fall.
+        {"changes between outflows by their size",
+         make_statement({"Capital Expenditure"}, {"2024-12-31", "2023-12-31", "2022-12-31"},
+                        {{-12e9, -16.29e9, -10e9}}),
+         StatementKind::CashFlow,
+         Frequency::Annual,
+         "Capital Expenditure",
+         {"FY2022", "FY2023", "FY2024"},
+         {"FY2022: -10,000,000,000", "FY2023: -16,290,000,000 · 62.9 % larger outflow on FY2022",
+          "FY2024: -12,000,000,000 · 26.3 % smaller outflow on FY2023"},
+         "",
+         ""},
+        {"balances below zero by their distance from it",
+         make_statement({"Retained Earnings"}, {"2024-12-31", "2023-12-31", "2022-12-31"},
+                        {{-150.0, -100.0, -100.0}}),
+         StatementKind::Balance,
+         Frequency::Annual,
+         "Retained Earnings",
+         {"FY2022", "FY2023", "FY2024"},
+         {"FY2022: -100", "FY2023: -100 · 0.0 % on FY2022",
+          "FY2024: -150 · 50.0 % further below zero on FY2023"},
          "",
          ""},
         {"a single period: one bar, no change",
@@ -342,6 +381,30 @@ TEST(Trend, SpokenSummaryNamesEveryPeriodAndTheWholeChange) {
         SCOPED_TRACE(c.name);
         const Trend t = financials::metric_trend(c.table, 0, StatementKind::Income, c.frequency);
         EXPECT_EQ(financials::spoken_summary(t), QString::fromUtf8(c.spoken));
+    }
+}
+
+// Over the whole period too, figures below zero change by their size.
+TEST(Trend, SpokenSummaryOfFiguresBelowZero) {
+    const struct {
+        StatementKind kind;
+        std::vector<Cell> values;  // newest first
+        const char* overall;
+    } cases[] = {
+        {StatementKind::CashFlow, {-10.65e9, -7e9, -5e9}, "113 % larger outflow"},
+        {StatementKind::Income, {-2e6, -5e6}, "60 % smaller loss"},
+        {StatementKind::Balance, {-104.0, -100.0}, "4.0 % further below zero"},
+        {StatementKind::Balance, {-100.0, -100.0}, "unchanged"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> columns;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            columns.push_back(std::to_string(2024 - i) + "-12-31");
+        const Trend t = financials::metric_trend(make_statement({"Metric"}, columns, {c.values}), 0,
+                                                 c.kind, Frequency::Annual);
+        const QString spoken = financials::spoken_summary(t);
+        EXPECT_TRUE(spoken.endsWith(QStringLiteral("; %1 over the period").arg(c.overall)))
+            << spoken.toStdString();
     }
 }
 

@@ -290,8 +290,8 @@ TEST_F(Cli, TheServicesReasonIsToldWhole) {
 
 // After the details, the quote a part a line, as the window's line says it: the
 // company details' parts (their time on the exchange's clock, whose zone the details
-// bring), or the price history's where it stands in (no change then; its week is long
-// past, so no state either), each part named once.
+// bring), or the price history's where it stands in (the change then from its bar of
+// the session before; its week is long past, so no state), each part named once.
 TEST_F(Cli, InfoEndsWithTheQuoteAPartALine) {
     const struct {
         const char* name;
@@ -302,7 +302,7 @@ TEST_F(Cli, InfoEndsWithTheQuoteAPartALine) {
          "change\t▲ +3.75 (+1.65 %) as of 2024-10-14 16:00 EDT\nmarket\tMarket closed\n"
          "delay\tReal time\nday range\t228.60 – 231.73\nvolume\t39.9M\nmarket cap\t3.52T\n"},
         {"from_the_price_history", true,
-         "as of\t2024-10-14 16:00 EDT\nday range\t228.60 – 231.73\n"
+         "change\t▲ +3.75 (+1.65 %) as of 2024-10-14 16:00 EDT\nday range\t228.60 – 231.73\n"
          "52-week range\t164.08 – 237.23\nvolume\t39.9M\n"},
     };
     for (const auto& c : cases) {

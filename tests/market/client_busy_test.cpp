@@ -133,7 +133,13 @@ TEST_F(ClientTest, TheSearchIsNotAskedAgainWhenTheServiceIsBusy) {
     fake.serve(kSearch, busy());
     Waits waits;
     client->on_busy(waits.listener());
-    EXPECT_THROW(client->search("apple"), MarketError);
+    try {
+        client->search("apple");
+        ADD_FAILURE() << "hits from a busy service";
+    } catch (const MarketError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again.");
+    }
     EXPECT_EQ(fake.count(kSearch), 1);
     EXPECT_TRUE(waits.get().empty());
 }

@@ -221,7 +221,9 @@ TEST_F(ClientTest, FailuresBecomeOneActionableLine) {
     } cases[] = {
         {"429", FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"),
          ErrorKind::RateLimited,
-         "Yahoo Finance answered 429 Too Many Requests; wait a minute and try again", ""},
+         "Yahoo Finance answered 429 Too Many Requests, and again when asked once more after a "
+         "wait; try again in a minute.",
+         ""},
         {"503", FakeResponse::text("<html>oops</html>", 503), ErrorKind::Http,
          "Yahoo Finance answered 503 Service Unavailable to the price history of AAPL; try again "
          "later",

@@ -212,6 +212,11 @@ std::vector<LineCase> line_cases() {
          at(kNewYork, 2026, 4, 23, 21, 0),
          "As of 16:00 EDT · Market closed · 52 wk 193.25 – 288.62 · Vol 43.3M",
          "As of 16:00 EDT; market closed; 52-week range 193.25 to 288.62; volume 43.3 million"},
+        // A figure reads as the service sent it, rounded half away from zero: its day
+        // low of 273.135 is 273.14 here as in the table, in words as in the line.
+        {"figures_rounded_as_sent", "",
+         R"("currency":"USD","priceHint":2,"regularMarketDayLow":273.135,"regularMarketDayHigh":275.775)",
+         us_morning, "Day 273.14 – 275.78", "Day's range 273.14 to 275.78"},
         {"unknown_state_word_in_lower_case", R"("marketState":"HALTED","exchangeDataDelayedBy":20)",
          "", us_morning, "Market halted · Delayed 20 min", "Market halted; delayed 20 minutes"},
         {"state_word_that_is_no_word_left_out", R"("marketState":"\u001b[31mOPEN")", "", us_morning,

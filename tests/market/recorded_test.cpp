@@ -201,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RecordedQuotes,
     testing::Values(
         // A day's chart names the previous close; the latest price is 30 s old. The
-        // day's low 273.135 is held a hair below, and rounds down as the table's do.
+        // day's low 273.135 rounds as sent, half away from zero, as the table's do.
         QuoteCase{"chart_AAPL_1m_range1d_2026-04-23_nulls-live-bar.json", 1776954700 + 30,
-                  "▲ +0.88 (+0.32 %) today · Market open · Day 273.13 – 275.77 · "
+                  "▲ +0.88 (+0.32 %) today · Market open · Day 273.14 – 275.77 · "
                   "52 wk 193.25 – 288.62 · Vol 6.49M"},
         QuoteCase{"chart_EURUSD=X_1d_2020-01-01_2020-01-03_fx.env.json", 1740052002 + 30,
                   "Trades around the clock · Day 1.0422 – 1.0449 · 52 wk 1.0184 – 1.1212"},

@@ -69,10 +69,11 @@ TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
     EXPECT_EQ(got.info.at("longName"), "Apple Inc.");
     EXPECT_EQ(got.info.at("currency"), "USD");
     EXPECT_EQ(fake.count(kChart), 1) << "the history's meta stands in; no second chart";
-    // No change without the details: a month's chart names no previous close.
-    EXPECT_EQ(
-        quote_line(quote_parts(got.quote, kHourAfterTheClose)),
-        "As of 16:00 EDT · After hours · Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M");
+    // Without the details the change counts from the session before, the bar of
+    // Friday 2024-10-11 (227.55): the close before a month's chart is another day's.
+    EXPECT_EQ(quote_line(quote_parts(got.quote, kHourAfterTheClose)),
+              "▲ +3.75 (+1.65 %) today as of 16:00 EDT · After hours · Day 228.60 – 231.73 · "
+              "52 wk 164.08 – 237.23 · Vol 39.9M");
 
     // A history whose meta names no company: no name, and the window falls back.
     std::string chart = FakeYahoo::fixture("market/chart_aapl_daily.json");
@@ -87,6 +88,23 @@ TEST_F(ClientTest, FailedDetailsAreTakenFromTheHistoryJustReceived) {
     // Without a history there is nothing to stand in: the history's failure is the fetch's.
     fake.serve(kChart, FakeResponse::text("down", 503));
     EXPECT_THROW(client->history_and_info("AAPL", "1mo", "1d"), MarketError);
+}
+
+// A chart of one session comes with the close before that session: handed out as the
+// history's own, beside the quote's, which is the details' (227.55) where they name one.
+TEST_F(ClientTest, TheHistorysOwnPreviousCloseBesideTheDetails) {
+    install_aapl_scenario(fake);
+    const std::string open = "1728912600";  // Monday 2024-10-14 09:30 New York
+    fake.serve(kChart,
+               FakeResponse::json(
+                   R"({"chart":{"result":[{"meta":{"currency":"USD","range":"1d",)"
+                   R"("exchangeTimezoneName":"America/New_York","chartPreviousClose":226.8,)"
+                   R"("regularMarketTime":)" +
+                   open + R"(},"timestamp":[)" + open +
+                   R"(],"indicators":{"quote":[{"close":[229]}]}}],"error":null}})"));
+    const HistoryAndInfo got = client->history_and_info("AAPL", "1d", "1m");
+    EXPECT_EQ(got.previous_close, 226.8);
+    EXPECT_EQ(got.quote.previous_close, 227.55);
 }
 
 // Every chunk of a statement is held until all of them have arrived: asked one after

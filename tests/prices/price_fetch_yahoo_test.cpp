@@ -70,6 +70,22 @@ TEST_F(PriceFetchThroughClient, ABusyServiceThatAnswersAfterItsWaitFillsTheTab) 
     EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
 }
 
+// A service still busy after the one wait: the error says the program waited and
+// asked again, so the user does not think nothing was tried.
+TEST_F(PriceFetchThroughClient, AServiceStillBusyAfterTheWaitIsToldSo) {
+    install_aapl_scenario(fake);
+    fake.serve("/v8/finance/chart/AAPL",
+               FakeResponse::text("Edge: Too Many Requests", 429).with_header("Retry-After", "0"));
+    open(market::make_yahoo_client(fake.settings()));
+    show();
+    fetch(QStringLiteral("AAPL"));
+    ASSERT_EQ(boxes->size(), 1u);
+    EXPECT_EQ(last_box(), QStringLiteral("Yahoo Finance answered 429 Too Many Requests, and again "
+                                         "when asked once more after a wait; try again in a "
+                                         "minute."));
+    EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 2);
+}
+
 // The Year list's quiet refresh after a fetch may meet a busy service too; it waits
 // without a word, so the fetch's outcome stays in the status line.
 TEST_F(PriceFetchThroughClient, TheYearListsRefreshWaitsForABusyServiceQuietly) {
@@ -151,11 +167,11 @@ TEST_F(PriceFetchThroughClient, FailedDetailsStillShowTheHistory) {
     EXPECT_EQ(app->price_lbl->text(), QStringLiteral("Last Close: 231.30 USD"));
     EXPECT_EQ(app->price_tree->topLevelItemCount(), 10);
     EXPECT_EQ(fake.count("/v8/finance/chart/AAPL"), 1);
-    // What the history's meta data give: no change (a month's chart names no
-    // previous close), so the time of the figures comes first.
+    // What the history gives: the change from the bar of the session before (the
+    // close before six months of bars is another day's), then its meta data.
     EXPECT_EQ(quote_line_after_the_close(),
-              QStringLiteral("As of 16:00 EDT · After hours · Day 228.60 – 231.73 · "
-                             "52 wk 164.08 – 237.23 · Vol 39.9M"));
+              QStringLiteral("▲ +3.75 (+1.65 %) today as of 16:00 EDT · After hours · "
+                             "Day 228.60 – 231.73 · 52 wk 164.08 – 237.23 · Vol 39.9M"));
 }
 
 // The window's first frame starts the client's warm-up; closing the window then waits

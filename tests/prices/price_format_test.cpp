@@ -37,6 +37,7 @@ const NumberCase kNumbers[] = {
     {"negative", -1234.5, "-1,234.50", "-1,234"},
     {"tiny_negative_is_plain_zero", -0.001, "0.00", "0"},
     {"cents_only", 0.07, "0.07", "0"},
+    {"the_decimal_sent_rounded_half_away_from_zero", 273.135, "273.14", "273"},
     {"large_volume", 123456789012.0, "123,456,789,012.00", "123,456,789,012"},
     {"missing", kNaN, "", ""},
     {"infinite", kInf, "", ""},

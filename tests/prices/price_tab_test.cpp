@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolTip>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -27,6 +28,13 @@ enum { kDate, kOpen, kHigh, kLow, kClose, kVolume };
 
 QString day_after_first(int bars) {  // daily_prices starts on 2024-01-02
     return QDate(2024, 1, 2).addDays(bars).toString(Qt::ISODate);
+}
+
+// The tooltip on show, if any.
+QWidget* shown_tooltip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) return w;
+    return nullptr;
 }
 
 std::vector<QPushButton*> action_buttons(FinanceApp& app) {
@@ -130,11 +138,21 @@ TEST_F(PriceWindowTest, StatusSaysWhenThePeriodReachedFurtherThanTheServiceKeeps
         fetch(QStringLiteral("XYZ"));
         EXPECT_EQ(app->status_var.get(), QString::fromLatin1(c.status));
     }
-    // Where the service keeps what, before a fetch tells.
+    // Where the service keeps what, before a fetch tells: a line a family of lengths.
     EXPECT_EQ(app->interval_cb->toolTip(),
-              QStringLiteral("The length of each bar. The service keeps 1m bars for 30 days; 2m, "
-                             "5m, 15m, 30m and 90m bars for 60 days; 60m and 1h bars for 730 "
-                             "days; a longer period is cut to that."));
+              QStringLiteral("The length of each bar. The service keeps\n"
+                             "  1m bars for 30 days;\n"
+                             "  2m, 5m, 15m, 30m and 90m bars for 60 days;\n"
+                             "  60m and 1h bars for 730 days;\n"
+                             "a longer period is cut to that."));
+    // Shown, it is a narrow box, not one line across the screen.
+    QToolTip::showText(app->interval_cb->mapToGlobal(QPoint(4, 4)), app->interval_cb->toolTip(),
+                       app->interval_cb);
+    QWidget* tip = nullptr;
+    ASSERT_EVENTUALLY((tip = shown_tooltip()) != nullptr);
+    EXPECT_LE(tip->width(), 420);
+    EXPECT_GE(tip->height(), 5 * tip->fontMetrics().height());
+    QToolTip::hideText();
 }
 
 // A week the service sent no bars for, inside the history, is told in the status line

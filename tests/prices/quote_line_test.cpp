@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "prices/qcustomplot_include.h"
 #include "prices/quote_line.h"
 #include "tests/prices/price_window.h"
 #include "tests/support/wait.h"
@@ -122,16 +123,56 @@ TEST_F(QuoteLine, TheTimerTurnsTheStateAtEachBoundary) {
     EXPECT_EQ(market->count("history") + market->count("info"), requests);
 }
 
-TEST(QuoteMarkup, TheChangeInItsColourAndNothingReadAsMarkup) {
-    const std::vector<market::QuotePart> parts = {
-        {"change", "▲ +1.00 today", "up", 1},
-        {"market", "Market <b>halted</b> & co", "market", 0},
-    };
+// A chart of one session is drawn against the close before that session, as the
+// history's own answer gives it; the details' previous close may be another day's
+// (their 245.83 against the history's 90.25), and the quote line's change keeps to it.
+// The data notes under the quote line are about the data, not the market: a gap and
+// italics set them apart from it.
+TEST_F(QuoteLine, TheDataNotesAreSetApartFromIt) {
+    app->quote_now = [this] { return now; };
+    market->quote = new_york_share(2.5);
+    const market::PriceTable prices = daily_prices(5);
+    market->dropped = {prices.date.back() + 86400};  // a bar sent without values
+    serve(prices);
+    fetch(QStringLiteral("AAA"));
+    ASSERT_TRUE(app->quote_lbl->isVisible());
+    ASSERT_TRUE(app->health_lbl->isVisible());
+    const QRect quote = app->quote_lbl->geometry(), notes = app->health_lbl->geometry();
+    EXPECT_GE(notes.top() - quote.bottom() - 1, 8);
+    EXPECT_TRUE(app->health_lbl->font().italic());
+    EXPECT_FALSE(app->quote_lbl->font().italic());
+}
+
+TEST_F(QuoteLine, TheChartsPreviousCloseIsTheHistorysOwnTheChangeTheDetails) {
+    app->quote_now = [this] { return now; };
+    serve(daily_prices(5));
+    market->quote = new_york_share(2.5);
+    market->quote.previous_close = 245.83;
+    market->quote.market_time = kOpen + 300;
+    market->history_previous_close = 90.25;
+    app->period_var.set(QStringLiteral("1d"));
+    app->interval_var.set(QStringLiteral("5m"));
+    fetch(QStringLiteral("AAA"));
+    ASSERT_TRUE(app->prev_close_line->visible());
+    EXPECT_EQ(app->prev_close_line->point1->coords().y(), 90.25);
+    EXPECT_EQ(app->prev_close_label->text(), QStringLiteral("90.25"));
+    EXPECT_TRUE(read().startsWith(QStringLiteral("▲ +2.50 (+2.50 %) today")))
+        << read().toStdString();
+}
+
+// Only the move is coloured: the time the figures are from is not part of it, so an
+// old date never reads as the move.
+TEST(QuoteMarkup, OnlyTheMoveInItsColourAndNothingReadAsMarkup) {
+    market::Quote q = new_york_share(-1.25);
+    q.market_time = kOpen + 300;
+    auto parts = market::quote_parts(q, kClose + 3600);
+    parts.push_back({"market", "Market <b>halted</b> & co", "market", 0});
     EXPECT_EQ(prices::quote_markup(parts),
-              QStringLiteral("<span style=\"color:%1\">▲ +1.00 today</span> · "
+              QStringLiteral("<span style=\"color:%1\">▼ -1.25 (-1.25 %)</span> today as of "
+                             "09:35 EST · After hours · Delayed 15 min · Day 90.00 – 110.00 · "
                              "Market &lt;b&gt;halted&lt;/b&gt; &amp; co")
-                  .arg(COLORS.accent.name()));
-    EXPECT_EQ(prices::change_colour(-1), COLORS.down);
+                  .arg(COLORS.down.name()));
+    EXPECT_EQ(prices::change_colour(1), COLORS.accent);
     EXPECT_EQ(prices::change_colour(0), COLORS.muted);
 }
 

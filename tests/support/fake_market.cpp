@@ -66,6 +66,7 @@ market::HistoryAndInfo FakeMarket::history_and_info(const std::string& symbol,
     out.events = events;
     out.dropped = dropped;
     out.quote = quote;
+    out.previous_close = history_previous_close ? history_previous_close : quote.previous_close;
     out.sessions = sessions;
     out.gaps = gaps;
     out.profile = profile;

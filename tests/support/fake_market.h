@@ -28,6 +28,9 @@ public:
     std::vector<market::PriceEvent> events;
     std::vector<std::int64_t> dropped;
     market::Quote quote;
+    // The history's own close before its session; none: the quote's, as the client
+    // hands out when the details name none of their own.
+    std::optional<double> history_previous_close;
 
     market::Value search(const std::string& query) override;
     std::vector<market::SearchResult> direct_search(const std::string& query, int count) override;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct HistoryAndInfo {
     std::vector<std::int64_t> dropped;  // dates of bars sent without a single value, left out
     // The quote at a glance: the details' numbers, the history's meta data for the rest.
     Quote quote;
+    // The close of the session before the history's latest, by the history's own
+    // answer: what a chart of one session is drawn against. The quote's previous close
+    // is the details' where they gave one, which may be of another day.
+    std::optional<double> previous_close;
     // The regular sessions of the days of an intraday history, in time order, where
     // the service names them: a bar before its day's session is pre-market, one after
     // it post-market.
@@ -85,7 +90,7 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
                                             Interval interval, Hours hours = Hours::Regular) {
-        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}, {}, {}};
+        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }

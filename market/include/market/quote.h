@@ -44,6 +44,9 @@ struct QuotePart {
     // How much of `text` is the line's own label ("Day ", "Vol "): the command line,
     // which names each part, leaves it out.
     std::size_t label = 0;
+    // How much of `text` is the move itself ("▲ +3.21 (+1.18 %)"): the window colours
+    // that alone, not the time the figures are from.
+    std::size_t move = 0;
     std::string_view value() const { return std::string_view(text).substr(label); }
 };
 

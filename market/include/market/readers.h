@@ -9,6 +9,7 @@
 // `what` names the answer in those messages ("the price history of AAPL").
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,14 @@ struct ChartAnswer {
     std::vector<std::int64_t>
         dropped;  // stamps without a single value (holes, not bars), dated like bars
     // The numbers of meta: latest price, the day's and the year's ranges, volume, the
-    // trading day, on the table's clock. The previous close only where meta names
-    // the day's own (chartPreviousClose is the close before the first bar).
+    // trading day, on the table's clock. The previous close is the regular session's
+    // before the latest price's: as meta names it (regularMarketPreviousClose), the
+    // close before a chart of that day alone, else the last bar of that session; none
+    // where nothing tells (chartPreviousClose of a longer chart is another day's).
     Quote quote;
+    // The close before the first bar (chartPreviousClose): the session's before in a
+    // chart of the latest day's bars alone.
+    std::optional<double> close_before;
     // The regular sessions the answer names (tradingPeriods, currentTradingPeriod), in
     // time order, each once.
     std::vector<Span> sessions;
