@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real client against the loopback fake service: a history of intraday bars within what the service keeps,
-// and a month of minute bars asked for in windows.
+// The real client against the loopback fake service: a history of intraday bars within what the
+// service keeps, and a month of minute bars asked for in windows.
 
 #include <algorithm>
 #include <atomic>
@@ -96,8 +96,8 @@ TEST_F(ClientTest, AMonthOfMinuteBarsIsFiveWindowsJoinedExactly) {
     struct Case {
         const char* name;
         MinuteChart how;
-        bool oldest_last;  // the oldest window's answer arrives after the others
-        bool live;         // every window's answer ends with the running price
+        bool oldest_last;    // the oldest window's answer arrives after the others
+        bool live;           // every window's answer ends with the running price
         bool ahead = false;  // the service's clock runs ahead: the newest window's
                              // running price is stamped past that window's end
     } cases[] = {

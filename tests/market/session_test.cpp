@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real client against the loopback fake service: the session (cookie, consent, crumb) and the warm-up.
+// The real client against the loopback fake service: the session (cookie, consent, crumb) and the
+// warm-up.
 
 #include <algorithm>
 #include <atomic>

@@ -90,7 +90,8 @@ public:
     // the history's own meta data stand in for information that failed.
     virtual HistoryAndInfo history_and_info(const std::string& symbol, Period period,
                                             Interval interval, Hours hours = Hours::Regular) {
-        HistoryAndInfo out{history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        HistoryAndInfo out{
+            history(symbol, period, interval, hours), {}, {}, {}, {}, {}, {}, {}, {}, {}};
         if (!out.history.empty()) out.info = info(symbol);
         return out;
     }
